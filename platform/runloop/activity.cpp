@@ -1,0 +1,36 @@
+#include "platform/runloop/activity.h"
+
+namespace runloop {
+
+namespace {
+std::atomic<int>& counterOf(ActivityCounters& counters, ActivityKind kind) {
+  return kind == ActivityKind::outside ? counters.outside : counters.clock;
+}
+}  // namespace
+
+Activity::Activity(std::shared_ptr<ActivityCounters> counters, ActivityKind kind)
+    : counters_(std::move(counters)), kind_(kind) {
+  ++counterOf(*counters_, kind_);
+}
+
+Activity::Activity(Activity&& other) noexcept : counters_(std::move(other.counters_)), kind_(other.kind_) {}
+
+Activity& Activity::operator=(Activity&& other) noexcept {
+  if (this != &other) {
+    end();
+    counters_ = std::move(other.counters_);
+    kind_ = other.kind_;
+  }
+  return *this;
+}
+
+Activity::~Activity() { end(); }
+
+void Activity::end() {
+  if (counters_) {
+    --counterOf(*counters_, kind_);
+    counters_.reset();
+  }
+}
+
+}  // namespace runloop
