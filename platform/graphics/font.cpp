@@ -1,0 +1,225 @@
+#include "platform/graphics/font.h"
+
+#include <cctype>
+#include <map>
+#include <mutex>
+#include <utility>
+
+#include "platform/base/text.h"
+#include "platform/graphics/text_engine.h"
+
+namespace graphics {
+
+struct Font::Face {
+  std::string name;
+  float size = 0;
+  std::string family;
+  FontWeight weight = FontWeight::regular;
+  FontSlant slant = FontSlant::upright;
+  FontDescriptionPtr description;
+};
+
+namespace {
+
+struct Style {
+  FontWeight weight = FontWeight::regular;
+  FontSlant slant = FontSlant::upright;
+};
+
+struct StyleWord {
+  std::string_view word;
+  void (*apply)(Style&);
+};
+
+// Longer words first, so that "UltraLight" is not read as "Light" with a stray "Ultra".
+constexpr StyleWord kStyleWords[] = {
+    {"ultralight", [](Style& s) { s.weight = FontWeight::thin; }},
+    {"extralight", [](Style& s) { s.weight = FontWeight::thin; }},
+    {"condensed", [](Style&) {}},
+    {"semibold", [](Style& s) { s.weight = FontWeight::bold; }},
+    {"demibold", [](Style& s) { s.weight = FontWeight::bold; }},
+    {"extrabold", [](Style& s) { s.weight = FontWeight::heavy; }},
+    {"regular", [](Style&) {}},
+    {"oblique", [](Style& s) { s.slant = FontSlant::oblique; }},
+    {"italic", [](Style& s) { s.slant = FontSlant::italic; }},
+    {"medium", [](Style& s) { s.weight = FontWeight::medium; }},
+    {"light", [](Style& s) { s.weight = FontWeight::light; }},
+    {"heavy", [](Style& s) { s.weight = FontWeight::heavy; }},
+    {"black", [](Style& s) { s.weight = FontWeight::heavy; }},
+    {"roman", [](Style&) {}},
+    {"plain", [](Style&) {}},
+    {"bold", [](Style& s) { s.weight = FontWeight::bold; }},
+    {"thin", [](Style& s) { s.weight = FontWeight::thin; }},
+    {"book", [](Style&) {}},
+    {"wide", [](Style&) {}},
+    {"psmt", [](Style&) {}},
+    {"mt", [](Style&) {}},
+    {"ps", [](Style&) {}},
+};
+
+bool startsWithIgnoringCase(std::string_view text, std::string_view prefix) {
+  if (text.size() < prefix.size()) {
+    return false;
+  }
+  for (std::size_t i = 0; i < prefix.size(); ++i) {
+    if (std::tolower(static_cast<unsigned char>(text[i])) != prefix[i]) {
+      return false;
+    }
+  }
+  return true;
+}
+
+bool endsWith(std::string_view text, std::string_view suffix) {
+  return text.size() > suffix.size() && text.substr(text.size() - suffix.size()) == suffix;
+}
+
+// "BoldItalicMT": reads the style words one after another; an unknown letter is skipped.
+Style readStyle(std::string_view words) {
+  Style style;
+  while (!words.empty()) {
+    bool matched = false;
+    for (const StyleWord& candidate : kStyleWords) {
+      if (startsWithIgnoringCase(words, candidate.word)) {
+        candidate.apply(style);
+        words.remove_prefix(candidate.word.size());
+        matched = true;
+        break;
+      }
+    }
+    if (!matched) {
+      words.remove_prefix(1);
+    }
+  }
+  return style;
+}
+
+// "TimesNewRomanPSMT" -> "Times New Roman": PostScript names run the family's words
+// together and may end in a vendor mark.
+std::string familyWords(std::string_view family) {
+  for (std::string_view mark : {"PSMT", "MT", "PS"}) {
+    if (endsWith(family, mark)) {
+      family.remove_suffix(mark.size());
+      break;
+    }
+  }
+  std::string words;
+  for (std::size_t i = 0; i < family.size(); ++i) {
+    const bool upper = std::isupper(static_cast<unsigned char>(family[i])) != 0;
+    const bool afterLower = i > 0 && std::islower(static_cast<unsigned char>(family[i - 1])) != 0;
+    if (upper && afterLower) {
+      words += ' ';
+    }
+    words += family[i];
+  }
+  return words;
+}
+
+// Families of the old platform that fontconfig's metric aliases do not know by that name.
+std::string standInFamily(const std::string& family) {
+  static const std::map<std::string, std::string, std::less<>> kStandIns = {
+      {"helvetica neue", "Helvetica"},
+  };
+  const auto found = kStandIns.find(base::toLowerAscii(family));
+  return found == kStandIns.end() ? family : found->second;
+}
+
+PangoWeight pangoWeight(FontWeight weight) {
+  switch (weight) {
+    case FontWeight::thin: return PANGO_WEIGHT_THIN;
+    case FontWeight::light: return PANGO_WEIGHT_LIGHT;
+    case FontWeight::regular: return PANGO_WEIGHT_NORMAL;
+    case FontWeight::medium: return PANGO_WEIGHT_MEDIUM;
+    case FontWeight::bold: return PANGO_WEIGHT_BOLD;
+    case FontWeight::heavy: return PANGO_WEIGHT_HEAVY;
+  }
+  return PANGO_WEIGHT_NORMAL;
+}
+
+FontWeight fontWeight(int pangoWeight) {
+  if (pangoWeight < 250) return FontWeight::thin;
+  if (pangoWeight < 350) return FontWeight::light;
+  if (pangoWeight < 450) return FontWeight::regular;
+  if (pangoWeight < 600) return FontWeight::medium;
+  if (pangoWeight < 800) return FontWeight::bold;
+  return FontWeight::heavy;
+}
+
+PangoStyle pangoStyle(FontSlant slant) {
+  switch (slant) {
+    case FontSlant::upright: return PANGO_STYLE_NORMAL;
+    case FontSlant::italic: return PANGO_STYLE_ITALIC;
+    case FontSlant::oblique: return PANGO_STYLE_OBLIQUE;
+  }
+  return PANGO_STYLE_NORMAL;
+}
+
+FontSlant fontSlant(PangoStyle style) {
+  switch (style) {
+    case PANGO_STYLE_ITALIC: return FontSlant::italic;
+    case PANGO_STYLE_OBLIQUE: return FontSlant::oblique;
+    default: return FontSlant::upright;
+  }
+}
+
+// Asks fontconfig (through Pango's font map) which installed face serves the request and
+// keeps that face's own family, weight and slant, so that every later layout gets the same
+// face without another fallback search.
+std::shared_ptr<const Font::Face> resolve(std::string_view name, float size) {
+  const std::string_view given = name.empty() ? Font::kSystemFontName : name;
+  const std::size_t dash = given.find('-');
+  const std::string family = standInFamily(familyWords(given.substr(0, dash)));
+  const Style style = dash == std::string_view::npos ? Style{} : readStyle(given.substr(dash + 1));
+
+  FontDescriptionPtr wanted{pango_font_description_new()};
+  pango_font_description_set_family(wanted.get(), family.c_str());
+  pango_font_description_set_weight(wanted.get(), pangoWeight(style.weight));
+  pango_font_description_set_style(wanted.get(), pangoStyle(style.slant));
+  pango_font_description_set_absolute_size(wanted.get(), 12 * PANGO_SCALE);
+
+  auto face = std::make_shared<Font::Face>();
+  face->name = std::string(name);
+  face->size = size;
+  std::unique_ptr<PangoFont, GObjectDeleter> loaded{
+      pango_font_map_load_font(textFontMap(), textContext(), wanted.get())};
+  FontDescriptionPtr actual{loaded ? pango_font_describe(loaded.get()) : pango_font_description_copy(wanted.get())};
+  face->family = pango_font_description_get_family(actual.get());
+  face->weight = fontWeight(pango_font_description_get_weight(actual.get()));
+  face->slant = fontSlant(pango_font_description_get_style(actual.get()));
+
+  face->description.reset(pango_font_description_new());
+  pango_font_description_set_family(face->description.get(), face->family.c_str());
+  pango_font_description_set_weight(face->description.get(), pango_font_description_get_weight(actual.get()));
+  pango_font_description_set_style(face->description.get(), pango_font_description_get_style(actual.get()));
+  pango_font_description_set_stretch(face->description.get(), pango_font_description_get_stretch(actual.get()));
+  pango_font_description_set_absolute_size(face->description.get(), size > 0 ? size * PANGO_SCALE : 1);
+  return face;
+}
+
+std::shared_ptr<const Font::Face> cachedFace(std::string_view name, float size) {
+  static std::mutex mutex;
+  static std::map<std::pair<std::string, float>, std::shared_ptr<const Font::Face>, std::less<>> faces;
+  std::lock_guard lock(mutex);
+  auto key = std::make_pair(std::string(name), size);
+  auto found = faces.find(key);
+  if (found == faces.end()) {
+    found = faces.emplace(std::move(key), resolve(name, size)).first;
+  }
+  return found->second;
+}
+
+}  // namespace
+
+Font::Font() : Font(system(kSystemFontSize)) {}
+
+Font Font::named(std::string_view name, float size) { return Font(cachedFace(name, size)); }
+Font Font::system(float size) { return named(kSystemFontName, size); }
+Font Font::boldSystem(float size) { return named(kBoldSystemFontName, size); }
+
+const std::string& Font::name() const { return face_->name; }
+float Font::size() const { return face_->size; }
+const std::string& Font::family() const { return face_->family; }
+FontWeight Font::weight() const { return face_->weight; }
+FontSlant Font::slant() const { return face_->slant; }
+const PangoFontDescription* Font::description() const { return face_->description.get(); }
+
+}  // namespace graphics

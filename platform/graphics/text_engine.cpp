@@ -1,0 +1,37 @@
+#include "platform/graphics/text_engine.h"
+
+namespace graphics {
+namespace {
+
+struct FontOptionsDeleter {
+  void operator()(cairo_font_options_t* options) const { cairo_font_options_destroy(options); }
+};
+
+struct TextEngine {
+  std::unique_ptr<PangoFontMap, GObjectDeleter> fontMap{pango_cairo_font_map_new()};
+  std::unique_ptr<PangoContext, GObjectDeleter> context{pango_font_map_create_context(fontMap.get())};
+
+  TextEngine() {
+    pango_cairo_font_map_set_resolution(PANGO_CAIRO_FONT_MAP(fontMap.get()), 72);
+    pango_cairo_context_set_resolution(context.get(), 72);
+    std::unique_ptr<cairo_font_options_t, FontOptionsDeleter> options{cairo_font_options_create()};
+    cairo_font_options_set_antialias(options.get(), CAIRO_ANTIALIAS_GRAY);
+    cairo_font_options_set_hint_style(options.get(), CAIRO_HINT_STYLE_SLIGHT);
+    cairo_font_options_set_hint_metrics(options.get(), CAIRO_HINT_METRICS_OFF);
+    pango_cairo_context_set_font_options(context.get(), options.get());
+    pango_context_set_language(context.get(), pango_language_from_string("en"));
+    pango_context_set_base_dir(context.get(), PANGO_DIRECTION_LTR);
+  }
+};
+
+TextEngine& engine() {
+  thread_local TextEngine instance;
+  return instance;
+}
+
+}  // namespace
+
+PangoContext* textContext() { return engine().context.get(); }
+PangoFontMap* textFontMap() { return engine().fontMap.get(); }
+
+}  // namespace graphics
