@@ -1,8 +1,8 @@
 #include "platform/graphics/image.h"
 
 #include <algorithm>
-#include <cmath>
 #include <array>
+#include <cmath>
 #include <cstdio>
 #include <new>
 #include <optional>

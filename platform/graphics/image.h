@@ -5,6 +5,7 @@
 #include <cstdint>
 #include <filesystem>
 #include <memory>
+#include <utility>
 
 #include "platform/base/bytes.h"
 #include "platform/base/geometry.h"
