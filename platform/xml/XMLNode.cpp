@@ -1,0 +1,247 @@
+#include "platform/xml/XMLNode.h"
+
+#include <pugixml.hpp>
+
+#include <algorithm>
+#include <unordered_map>
+#include <utility>
+#include <vector>
+
+#include "platform/base/text.h"
+
+namespace xml {
+
+namespace {
+
+// Comments and processing instructions are kept because they take content positions.
+// Blank text is dropped (pugixml's default), which is what makes it take none.
+constexpr unsigned kParseOptions = pugi::parse_default | pugi::parse_comments | pugi::parse_pi;
+
+class StringWriter final : public pugi::xml_writer {
+ public:
+  explicit StringWriter(std::string& text) : text_(text) {}
+  void write(const void* data, size_t size) override { text_.append(static_cast<const char*>(data), size); }
+
+ private:
+  std::string& text_;
+};
+
+bool isElementNamed(pugi::xml_node node, std::string_view name) {
+  return node.type() == pugi::node_element && base::equalsIgnoringCase(node.name(), name);
+}
+
+pugi::xml_attribute attributeAt(pugi::xml_node node, int position) {
+  if (position < 0) return {};
+  pugi::xml_attribute attribute = node.first_attribute();
+  for (; attribute && position > 0; --position) attribute = attribute.next_attribute();
+  return attribute;
+}
+
+pugi::xml_attribute attributeNamed(pugi::xml_node node, std::string_view name) {
+  for (pugi::xml_attribute attribute : node.attributes()) {
+    if (base::equalsIgnoringCase(attribute.name(), name)) return attribute;
+  }
+  return {};
+}
+
+pugi::xml_node contentAt(pugi::xml_node parent, int position) {
+  if (position < 0) return {};
+  for (pugi::xml_node child : parent.children()) {
+    if (position-- == 0) return child;
+  }
+  return {};
+}
+
+XMLResults malformedAt(std::ptrdiff_t offset, std::string_view text, const char* message) {
+  XMLResults results{XMLError::malformed, message, 1, 1};
+  const std::string_view before = text.substr(0, std::clamp<std::ptrdiff_t>(offset, 0, std::ssize(text)));
+  results.line += static_cast<int>(std::count(before.begin(), before.end(), '\n'));
+  const std::size_t lineStart = before.rfind('\n');
+  results.column += static_cast<int>(lineStart == std::string_view::npos ? before.size()
+                                                                         : before.size() - lineStart - 1);
+  return results;
+}
+
+// The child elements of one parent with their content positions.
+struct ChildIndex {
+  std::vector<pugi::xml_node> elements;
+  std::unordered_map<pugi::xml_node_struct*, int> positions;
+};
+
+}  // namespace
+
+struct XMLNode::Tree {
+  pugi::xml_document document;
+  // Nodes taken out of the tree are kept here rather than freed, each under its own holder
+  // element, so that handles still on them read a lone subtree instead of freed memory.
+  pugi::xml_node detached;
+  std::unordered_map<pugi::xml_node_struct*, ChildIndex> childIndexes;
+
+  const ChildIndex& childIndexOf(pugi::xml_node parent) {
+    auto [entry, isNew] = childIndexes.try_emplace(parent.internal_object());
+    ChildIndex& index = entry->second;
+    if (isNew) {
+      // Blank text is not kept, so every child node takes a position.
+      int position = 0;
+      for (pugi::xml_node child : parent.children()) {
+        if (child.type() == pugi::node_element) {
+          index.elements.push_back(child);
+          index.positions.emplace(child.internal_object(), position);
+        }
+        ++position;
+      }
+    }
+    return index;
+  }
+
+  void structureChanged() { childIndexes.clear(); }
+
+  void detach(pugi::xml_node node) {
+    if (!detached) detached = document.append_child(pugi::node_element);
+    detached.append_child(pugi::node_element).append_move(node);
+    structureChanged();
+  }
+};
+
+XMLNode::XMLNode(std::shared_ptr<Tree> tree, pugi::xml_node_struct* node) : tree_(std::move(tree)), node_(node) {}
+
+XMLNode XMLNode::sameTree(pugi::xml_node_struct* node) const { return node ? XMLNode(tree_, node) : XMLNode(); }
+
+XMLNode XMLNode::parseString(std::string_view text, std::string_view rootName, XMLResults* results) {
+  XMLResults ignored;
+  XMLResults& outcome = results ? *results : ignored;
+  outcome = {};
+  if (!base::isValidUtf8(text)) {
+    outcome = {XMLError::invalidUtf8, "the text is not valid UTF-8"};
+    return {};
+  }
+  auto tree = std::make_shared<Tree>();
+  const pugi::xml_parse_result parsed =
+      tree->document.load_buffer(text.data(), text.size(), kParseOptions, pugi::encoding_utf8);
+  if (parsed.status == pugi::status_no_document_element) {
+    outcome = {XMLError::noElement, parsed.description()};
+    return {};
+  }
+  if (!parsed) {
+    outcome = malformedAt(parsed.offset, text, parsed.description());
+    return {};
+  }
+  for (pugi::xml_node top : tree->document.children()) {
+    if (isElementNamed(top, rootName)) return XMLNode(std::move(tree), top.internal_object());
+  }
+  outcome = {XMLError::rootNotFound, "no root element named \"" + std::string(rootName) + "\""};
+  return {};
+}
+
+std::string XMLNode::name() const { return pugi::xml_node(node_).name(); }
+
+XMLNode XMLNode::childNode(std::string_view name, int n) const {
+  int matchesToSkip = std::max(n, 0);
+  for (pugi::xml_node child : pugi::xml_node(node_).children()) {
+    if (isElementNamed(child, name) && matchesToSkip-- == 0) return sameTree(child.internal_object());
+  }
+  return {};
+}
+
+XMLNode XMLNode::nextSibling(std::string_view name) const {
+  const pugi::xml_node node(node_);
+  if (node.parent().type() == pugi::node_document) return {};
+  for (pugi::xml_node sibling = node.next_sibling(); sibling; sibling = sibling.next_sibling()) {
+    if (isElementNamed(sibling, name)) return sameTree(sibling.internal_object());
+  }
+  return {};
+}
+
+XMLNode XMLNode::childNodeAt(int index) const {
+  if (isEmpty() || index < 0) return {};
+  const std::vector<pugi::xml_node>& elements = tree_->childIndexOf(pugi::xml_node(node_)).elements;
+  return index < std::ssize(elements) ? sameTree(elements[index].internal_object()) : XMLNode();
+}
+
+int XMLNode::childCount() const {
+  if (isEmpty()) return 0;
+  return static_cast<int>(tree_->childIndexOf(pugi::xml_node(node_)).elements.size());
+}
+
+XMLNode XMLNode::childWithAttribute(std::string_view tag, std::string_view attributeName,
+                                    std::string_view attributeValue) const {
+  for (pugi::xml_node child : pugi::xml_node(node_).children()) {
+    if (!isElementNamed(child, tag)) continue;
+    for (pugi::xml_attribute attribute : child.attributes()) {
+      if (base::equalsIgnoringCase(attribute.name(), attributeName) &&
+          base::equalsIgnoringCase(attribute.value(), attributeValue)) {
+        return sameTree(child.internal_object());
+      }
+    }
+  }
+  return {};
+}
+
+int XMLNode::positionOfChild(const XMLNode& child) const {
+  if (isEmpty() || child.isEmpty() || child.tree_ != tree_) return -1;
+  const auto& positions = tree_->childIndexOf(pugi::xml_node(node_)).positions;
+  const auto found = positions.find(child.node_);
+  return found == positions.end() ? -1 : found->second;
+}
+
+int XMLNode::attributeCount() const {
+  const auto attributes = pugi::xml_node(node_).attributes();
+  return static_cast<int>(std::distance(attributes.begin(), attributes.end()));
+}
+
+std::string XMLNode::attributeName(int position) const { return attributeAt(pugi::xml_node(node_), position).name(); }
+
+std::string XMLNode::attributeValue(int position) const {
+  return attributeAt(pugi::xml_node(node_), position).value();
+}
+
+std::string XMLNode::attributeValue(std::string_view name) const {
+  return attributeNamed(pugi::xml_node(node_), name).value();
+}
+
+XMLNode XMLNode::addChild(const XMLNode& child, int position) {
+  if (isEmpty() || child.isEmpty()) return {};
+  pugi::xml_node parent(node_);
+  const pugi::xml_node moved(child.node_);
+  const pugi::xml_node before = contentAt(parent, position);
+  if (before == moved) return child;
+  pugi::xml_node added;
+  if (child.tree_ == tree_) {
+    added = before ? parent.insert_move_before(moved, before) : parent.append_move(moved);
+  } else {
+    added = before ? parent.insert_copy_before(moved, before) : parent.append_copy(moved);
+    if (added) child.tree_->detach(moved);
+  }
+  tree_->structureChanged();
+  return sameTree(added.internal_object());
+}
+
+bool XMLNode::updateAttribute(std::string_view newValue, std::string_view newName, std::string_view oldName) {
+  if (isEmpty() || newName.empty()) return false;
+  pugi::xml_node node(node_);
+  const std::string name(newName);
+  const std::string value(newValue);
+  pugi::xml_attribute attribute = attributeNamed(node, oldName);
+  if (!attribute) attribute = node.append_attribute(name.c_str());
+  return attribute.set_name(name.c_str()) && attribute.set_value(value.data(), value.size());
+}
+
+void XMLNode::deleteNode() {
+  if (isEmpty()) return;
+  tree_->detach(pugi::xml_node(node_));
+  release();
+}
+
+void XMLNode::release() {
+  tree_.reset();
+  node_ = nullptr;
+}
+
+std::string XMLNode::toIndentedString() const {
+  std::string text;
+  StringWriter writer(text);
+  if (!isEmpty()) pugi::xml_node(node_).print(writer, "  ", pugi::format_indent, pugi::encoding_utf8);
+  return text;
+}
+
+}  // namespace xml

@@ -1,0 +1,136 @@
+#include <gtest/gtest.h>
+
+#include <string>
+#include <string_view>
+
+#include "platform/xml/XMLNode.h"
+
+namespace xml {
+namespace {
+
+TEST(XMLParse, FindsTheTopLevelElementOfTheGivenNameInAnyCase) {
+  struct Case {
+    std::string_view text;
+    std::string_view rootName;
+  };
+  const Case cases[] = {
+      {"<menu version=\"3\"/>", "menu"},
+      {"<MENU version=\"3\"/>", "menu"},
+      {"<Menu version=\"3\"></Menu>", "MENU"},
+      {"<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n<menu version=\"3\"/>", "menu"},
+      {"\xEF\xBB\xBF<menu version=\"3\"/>", "menu"},
+      {"<!-- first run -->\n<!DOCTYPE menu>\n<menu version=\"3\"/>", "menu"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.text);
+    XMLResults results;
+    const XMLNode root = XMLNode::parseString(c.text, c.rootName, &results);
+    EXPECT_TRUE(results.succeeded());
+    EXPECT_EQ(results.message, "");
+    ASSERT_FALSE(root.isEmpty());
+    EXPECT_EQ(root.attributeValue(0), "3");
+  }
+}
+
+TEST(XMLParse, ReportsWhyItGaveTheEmptyNode) {
+  struct Case {
+    std::string_view text;
+    XMLError error;
+    int line;
+  };
+  const Case cases[] = {
+      {"", XMLError::noElement, 0},
+      {"  \n\t ", XMLError::noElement, 0},
+      {"<?xml version=\"1.0\"?><!-- nothing else -->", XMLError::noElement, 0},
+      {"<menu>\n  <ui>\n</menu>", XMLError::malformed, 3},
+      {"<menu version=\"1>", XMLError::malformed, 1},
+      {"<menu/", XMLError::malformed, 1},
+      {"<menux/>", XMLError::rootNotFound, 0},
+      {"<server><menu/></server>", XMLError::rootNotFound, 0},
+      {"<menu name=\"caf\xE9\"/>", XMLError::invalidUtf8, 0},
+      {"<menu name=\"\xC0\xAF\"/>", XMLError::invalidUtf8, 0},
+      {"<menu/>\xF0\x9F\x98", XMLError::invalidUtf8, 0},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.text);
+    XMLResults results;
+    EXPECT_TRUE(XMLNode::parseString(c.text, "menu", &results).isEmpty());
+    EXPECT_EQ(results.error, c.error);
+    EXPECT_FALSE(results.succeeded());
+    EXPECT_NE(results.message, "");
+    EXPECT_EQ(results.line, c.line);
+  }
+}
+
+TEST(XMLParse, FailureReportNamesTheColumnOfTheFault) {
+  XMLResults results;
+  XMLNode::parseString("<menu>\n  <ui></uj>\n</menu>", "menu", &results);
+  EXPECT_EQ(results.error, XMLError::malformed);
+  EXPECT_EQ(results.line, 2);
+  EXPECT_GT(results.column, 1);
+}
+
+TEST(XMLParse, WorksWithoutAResultsRecordAndOverwritesAnEarlierOne) {
+  EXPECT_TRUE(XMLNode::parseString("<a", "a").isEmpty());
+  EXPECT_TRUE(XMLNode::parseString(std::string_view(), "a").isEmpty());
+  XMLResults results;
+  XMLNode::parseString("<a", "a", &results);
+  ASSERT_FALSE(results.succeeded());
+  XMLNode::parseString("<a/>", "a", &results);
+  EXPECT_TRUE(results.succeeded());
+  EXPECT_EQ(results.message, "");
+  EXPECT_EQ(results.line, 0);
+}
+
+TEST(XMLParse, ReplacesReferencesAndKeepsValuesUntrimmed) {
+  const XMLNode root =
+      XMLNode::parseString("<q a=\"  x &amp; y  \" b=\"&lt;&gt;&quot;&apos;&#233;&#x263A;\" c=''/>", "q");
+  EXPECT_EQ(root.attributeValue(0), "  x & y  ");
+  EXPECT_EQ(root.attributeValue(1), "<>\"'\xC3\xA9\xE2\x98\xBA");
+  EXPECT_EQ(root.attributeValue(2), "");
+  EXPECT_EQ(root.attributeCount(), 3);
+}
+
+// Serialising and reading back must give the same tree; a second serialisation of the
+// re-read tree then gives the same text, which also shows that no whitespace crept into text.
+TEST(XMLSerialise, ReadsBackAsTheSameTree) {
+  const std::string_view tricky = "Tom & Jerry <say> \"hi\" & 'bye' \xC3\xA9t\xC3\xA9 \xE2\x98\xBA x\ty\nz";
+  XMLNode original = XMLNode::parseString(
+      "<menu version=\"2.0\">"
+      "<quizzes><quiz identity=\"a&amp;b\"/></quizzes>"
+      "<newest><!-- c & c -->Tom &amp; Jerry &lt;say&gt; \xC3\xA9<quiz identity=\"a&amp;b\"/>"
+      "<![CDATA[ raw <b> & ]]><?note keep?>  more text  </newest>"
+      "</menu>",
+      "menu");
+  XMLNode quiz = original.childNode("quizzes").childNode("quiz");
+  ASSERT_TRUE(quiz.updateAttribute(tricky, "name", "name"));
+  const std::string written = original.toIndentedString();
+  EXPECT_NE(written.find('\n'), std::string::npos) << "indented";
+
+  XMLResults results;
+  const XMLNode reread = XMLNode::parseString(written, "menu", &results);
+  ASSERT_TRUE(results.succeeded()) << results.message << "\n" << written;
+  EXPECT_EQ(reread.toIndentedString(), written);
+
+  EXPECT_EQ(reread.attributeValue(0), "2.0");
+  const XMLNode rereadQuiz = reread.childNode("quizzes").childNode("quiz");
+  EXPECT_EQ(rereadQuiz.attributeValue(0), "a&b");
+  EXPECT_EQ(rereadQuiz.attributeValue(1), tricky);
+
+  const XMLNode newest = reread.childNode("newest");
+  EXPECT_EQ(newest.positionOfChild(newest.childWithAttribute("quiz", "identity", "A&B")), 2);
+  EXPECT_EQ(newest.childCount(), 1);
+}
+
+TEST(XMLSerialise, WritesTheSubtreeAloneAndNothingForTheEmptyNode) {
+  const XMLNode root =
+      XMLNode::parseString("<?xml version=\"1.0\"?><menu><ui><table a=\"1\"/></ui><x/></menu>", "menu");
+  const std::string written = root.childNode("ui").toIndentedString();
+  EXPECT_EQ(written.find("<?xml"), std::string::npos);
+  EXPECT_EQ(written.find("<x"), std::string::npos);
+  EXPECT_EQ(XMLNode::parseString(written, "ui").childNode("table").attributeValue(0), "1");
+  EXPECT_EQ(XMLNode().toIndentedString(), "");
+}
+
+}  // namespace
+}  // namespace xml
