@@ -43,8 +43,10 @@ class Font {
 
   friend bool operator==(const Font& a, const Font& b) { return a.face_ == b.face_; }
 
- private:
+  // Resolved once per name and size and shared by every font of them.
   struct Face;
+
+ private:
   explicit Font(std::shared_ptr<const Face> face) : face_(std::move(face)) {}
 
   std::shared_ptr<const Face> face_;

@@ -3,6 +3,7 @@
 #include <memory>
 #include <string>
 #include <string_view>
+#include <vector>
 
 #include "platform/base/geometry.h"
 #include "platform/graphics/font.h"
@@ -59,7 +60,9 @@ class TextLayout {
   TextAlignment alignment() const { return alignment_; }
 
   // The kept lines: width of the widest, sum of their heights. Zero for an empty text.
-  base::Size size();
+  base::Size size() { return linesRect().size; }
+  // Where the kept lines lie from the layout's origin (x moves with the alignment).
+  base::Rect linesRect();
   int lineCount();
   // Whether text was left over (and ellipsized or cut).
   bool isTruncated();
@@ -67,8 +70,16 @@ class TextLayout {
   float lineHeight();
 
   // The Pango layout, laid out, for painting: its first line's top left corner is the
-  // layout's origin; lines are aligned within width(). Only lines() of them are kept.
+  // layout's origin; lines are aligned within width().
   PangoLayout* pangoLayout();
+  // When the Pango layout holds more lines than are kept, the kept ones to draw one by one
+  // (Pango line index, x and baseline from the origin); null when the whole layout is drawn.
+  struct LinePlacement {
+    int index = 0;
+    float x = 0;
+    float baseline = 0;
+  };
+  const std::vector<LinePlacement>* cutLines();
 
  private:
   struct Lines;
@@ -85,6 +96,7 @@ class TextLayout {
 
   bool laidOut_ = false;
   std::unique_ptr<Lines> lines_;
+  std::vector<LinePlacement> placements_;
 };
 
 // The size the text takes in the font, wrapped to constraint.width, with as many whole lines

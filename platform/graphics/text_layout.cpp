@@ -1,0 +1,235 @@
+#include "platform/graphics/text_layout.h"
+
+#include <algorithm>
+#include <vector>
+
+#include "platform/graphics/text_engine.h"
+
+namespace graphics {
+namespace {
+
+// A fitted height read back from a layout (as a frame) must keep its lines.
+constexpr int kHeightTolerance = PANGO_SCALE / 64;
+
+float points(int pangoUnits) { return static_cast<float>(pangoUnits) / PANGO_SCALE; }
+
+PangoEllipsizeMode ellipsizeMode(LineBreakMode mode) {
+  switch (mode) {
+    case LineBreakMode::headTruncation: return PANGO_ELLIPSIZE_START;
+    case LineBreakMode::middleTruncation: return PANGO_ELLIPSIZE_MIDDLE;
+    case LineBreakMode::tailTruncation: return PANGO_ELLIPSIZE_END;
+    default: return PANGO_ELLIPSIZE_NONE;
+  }
+}
+
+PangoAlignment pangoAlignment(TextAlignment alignment) {
+  switch (alignment) {
+    case TextAlignment::center: return PANGO_ALIGN_CENTER;
+    case TextAlignment::right: return PANGO_ALIGN_RIGHT;
+    default: return PANGO_ALIGN_LEFT;
+  }
+}
+
+struct IterDeleter {
+  void operator()(PangoLayoutIter* iter) const { pango_layout_iter_free(iter); }
+};
+
+struct LineBox {
+  int x = 0;
+  int width = 0;
+  int height = 0;
+  int baseline = 0;
+};
+
+std::vector<LineBox> lineBoxes(PangoLayout* layout) {
+  std::vector<LineBox> boxes;
+  std::unique_ptr<PangoLayoutIter, IterDeleter> iter{pango_layout_get_iter(layout)};
+  do {
+    PangoRectangle logical;
+    pango_layout_iter_get_line_extents(iter.get(), nullptr, &logical);
+    boxes.push_back({logical.x, logical.width, logical.height, pango_layout_iter_get_baseline(iter.get())});
+  } while (pango_layout_iter_next_line(iter.get()));
+  return boxes;
+}
+
+}  // namespace
+
+struct TextLayout::Lines {
+  LayoutPtr layout{pango_layout_new(textContext())};
+  // Lines of the Pango layout that are drawn; the rest are cut.
+  std::vector<LineBox> kept;
+  bool drawsWholeLayout = true;
+  bool truncated = false;
+  base::Rect rect;
+  float lineHeight = 0;
+};
+
+TextLayout::TextLayout() = default;
+TextLayout::~TextLayout() = default;
+TextLayout::TextLayout(TextLayout&&) noexcept = default;
+TextLayout& TextLayout::operator=(TextLayout&&) noexcept = default;
+
+void TextLayout::setText(std::string_view text) {
+  if (text != text_) {
+    text_ = std::string(text);
+    invalidate();
+  }
+}
+
+void TextLayout::setFont(const Font& font) {
+  if (!(font == font_)) {
+    font_ = font;
+    invalidate();
+  }
+}
+
+void TextLayout::setWidth(float width) {
+  if (width != width_) {
+    width_ = width;
+    invalidate();
+  }
+}
+
+void TextLayout::setMaxLines(int lines) {
+  if (lines != maxLines_) {
+    maxLines_ = lines;
+    invalidate();
+  }
+}
+
+void TextLayout::setMaxHeight(float height) {
+  if (height != maxHeight_) {
+    maxHeight_ = height;
+    invalidate();
+  }
+}
+
+void TextLayout::setLineBreakMode(LineBreakMode mode) {
+  if (mode != mode_) {
+    mode_ = mode;
+    invalidate();
+  }
+}
+
+void TextLayout::setAlignment(TextAlignment alignment) {
+  if (alignment != alignment_) {
+    alignment_ = alignment;
+    invalidate();
+  }
+}
+
+base::Rect TextLayout::linesRect() {
+  layOut();
+  return lines_->rect;
+}
+
+int TextLayout::lineCount() {
+  layOut();
+  return static_cast<int>(lines_->kept.size());
+}
+
+bool TextLayout::isTruncated() {
+  layOut();
+  return lines_->truncated;
+}
+
+float TextLayout::lineHeight() {
+  layOut();
+  return lines_->lineHeight;
+}
+
+PangoLayout* TextLayout::pangoLayout() {
+  layOut();
+  return lines_->layout.get();
+}
+
+const std::vector<TextLayout::LinePlacement>* TextLayout::cutLines() {
+  layOut();
+  return lines_->drawsWholeLayout ? nullptr : &placements_;
+}
+
+void TextLayout::layOut() {
+  if (laidOut_) {
+    return;
+  }
+  laidOut_ = true;
+  if (!lines_) {
+    lines_ = std::make_unique<Lines>();
+  }
+  Lines& lines = *lines_;
+  PangoLayout* layout = lines.layout.get();
+  pango_layout_set_font_description(layout, font_.description());
+  pango_layout_set_text(layout, text_.data(), static_cast<int>(text_.size()));
+  pango_layout_set_width(layout, width_ >= kUnlimited ? -1 : std::max(0, static_cast<int>(width_ * PANGO_SCALE)));
+  pango_layout_set_wrap(layout, mode_ == LineBreakMode::characterWrap ? PANGO_WRAP_CHAR : PANGO_WRAP_WORD_CHAR);
+  pango_layout_set_alignment(layout, pangoAlignment(alignment_));
+  pango_layout_set_ellipsize(layout, PANGO_ELLIPSIZE_NONE);
+  pango_layout_set_height(layout, -1);
+
+  std::vector<LineBox> all = lineBoxes(layout);
+  lines.lineHeight = all.empty() ? 0 : points(all.front().height);
+  if (text_.empty()) {
+    lines.kept.clear();
+    lines.drawsWholeLayout = true;
+    lines.truncated = false;
+    lines.rect = {};
+    placements_.clear();
+    return;
+  }
+
+  const long heightLimit = maxHeight_ >= kUnlimited ? -1 : static_cast<long>(maxHeight_ * PANGO_SCALE) + kHeightTolerance;
+  std::size_t keep = 0;
+  long keptHeight = 0;
+  for (const LineBox& box : all) {
+    const bool overLines = maxLines_ > 0 && keep >= static_cast<std::size_t>(maxLines_);
+    const bool overHeight = heightLimit >= 0 && keptHeight + box.height > heightLimit;
+    if (keep > 0 && (overLines || overHeight)) {
+      break;
+    }
+    keptHeight += box.height;
+    ++keep;
+  }
+  lines.truncated = keep < all.size();
+
+  const PangoEllipsizeMode ellipsize = ellipsizeMode(mode_);
+  if (lines.truncated && ellipsize != PANGO_ELLIPSIZE_NONE && width_ < kUnlimited) {
+    // Pango keeps the lines that fit the height and ends the last one with the ellipsis.
+    pango_layout_set_ellipsize(layout, ellipsize);
+    pango_layout_set_height(layout, static_cast<int>(keptHeight) + kHeightTolerance);
+    all = lineBoxes(layout);
+  }
+  keep = std::min(keep, all.size());
+  lines.kept.assign(all.begin(), all.begin() + static_cast<std::ptrdiff_t>(keep));
+  lines.drawsWholeLayout = keep == all.size();
+
+  int left = lines.kept.front().x;
+  int right = left;
+  int height = 0;
+  for (const LineBox& box : lines.kept) {
+    left = std::min(left, box.x);
+    right = std::max(right, box.x + box.width);
+    height += box.height;
+  }
+  lines.rect = {points(left), 0, points(right - left), points(height)};
+
+  placements_.clear();
+  if (!lines.drawsWholeLayout) {
+    for (std::size_t i = 0; i < lines.kept.size(); ++i) {
+      placements_.push_back({static_cast<int>(i), points(lines.kept[i].x), points(lines.kept[i].baseline)});
+    }
+  }
+}
+
+base::Size measureText(std::string_view text, const Font& font, base::Size constraint, LineBreakMode mode) {
+  TextLayout layout;
+  layout.setText(text);
+  layout.setFont(font);
+  layout.setWidth(constraint.width);
+  layout.setMaxHeight(constraint.height);
+  layout.setLineBreakMode(mode);
+  base::Size size = layout.size();
+  size.height = std::min(size.height, constraint.height);
+  return size;
+}
+
+}  // namespace graphics

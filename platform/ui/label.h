@@ -1,0 +1,64 @@
+#pragma once
+
+#include <string>
+
+#include "platform/base/color.h"
+#include "platform/graphics/font.h"
+#include "platform/graphics/text_layout.h"
+#include "platform/ui/view.h"
+
+namespace ui {
+
+// A text in a frame, as the old platform's label: one line by default, centred vertically,
+// cut at the line count (0: as many as fit the frame) with an ellipsis when the break mode
+// truncates. Lays its text out with the same engine that graphics::measureText uses, and
+// only again when the text, font, width or a layout setting changes. The background is
+// opaque white by default; takes no touches by default.
+class Label : public View {
+ public:
+  Label();
+  explicit Label(base::Rect frame);
+
+  std::optional<std::string> shownText() const override { return text_; }
+
+  const std::string& text() const { return text_; }
+  void setText(std::string text);
+  const graphics::Font& font() const { return font_; }
+  void setFont(const graphics::Font& font);
+  base::Color textColor() const { return textColor_; }
+  void setTextColor(base::Color color);
+  // Clear for none.
+  base::Color shadowColor() const { return shadowColor_; }
+  void setShadowColor(base::Color color);
+  base::Size shadowOffset() const { return shadowOffset_; }
+  void setShadowOffset(base::Size offset);
+  int numberOfLines() const { return numberOfLines_; }
+  void setNumberOfLines(int lines);
+  graphics::LineBreakMode lineBreakMode() const { return lineBreakMode_; }
+  void setLineBreakMode(graphics::LineBreakMode mode);
+  graphics::TextAlignment textAlignment() const { return textAlignment_; }
+  void setTextAlignment(graphics::TextAlignment alignment);
+
+  // Where the text is drawn, in bounds coordinates (before the shadow's offset): the laid
+  // out size, centred vertically, placed by the alignment.
+  base::Rect textRect();
+
+  void drawContent(graphics::Canvas& canvas) override;
+  bool drawsLayeredContent() const override;
+
+ private:
+  graphics::TextLayout& layout();
+  void changed();
+
+  std::string text_;
+  graphics::Font font_;
+  base::Color textColor_ = base::Color::black();
+  base::Color shadowColor_ = base::Color::clear();
+  base::Size shadowOffset_{0, -1};
+  int numberOfLines_ = 1;
+  graphics::LineBreakMode lineBreakMode_ = graphics::LineBreakMode::tailTruncation;
+  graphics::TextAlignment textAlignment_ = graphics::TextAlignment::left;
+  graphics::TextLayout layout_;
+};
+
+}  // namespace ui

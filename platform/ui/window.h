@@ -1,0 +1,84 @@
+#pragma once
+
+#include <cairo.h>
+
+#include <memory>
+#include <vector>
+
+#include "platform/base/geometry.h"
+#include "platform/graphics/canvas.h"
+#include "platform/graphics/image.h"
+#include "platform/graphics/text_layout.h"
+#include "platform/ui/touch.h"
+#include "platform/ui/view.h"
+
+namespace ui {
+
+// The root of the view tree: the 320 by 480 point screen. It runs the display pass, paints
+// the presentation state at the run loop's current time at a scale factor, and turns the
+// host's pointer events into touches. Modal views (alerts) lie in a layer of their own above
+// every root view; while one is up, touches go only to the front-most. The status bar, when
+// shown, is painted over the top 20 points. The most recently made window that still lives
+// is the current one. Main thread only.
+class Window : public View {
+ public:
+  static constexpr float kWidth = 320;
+  static constexpr float kHeight = 480;
+  static constexpr float kStatusBarHeight = 20;
+
+  Window();
+  ~Window() override;
+
+  static Window* current();
+
+  bool isStatusBarHidden() const { return statusBarHidden_; }
+  void setStatusBarHidden(bool hidden);
+
+  // Modal views, back to front; a view shown again moves to the front.
+  void showModal(std::shared_ptr<View> view);
+  const std::vector<std::shared_ptr<View>>& modalViews() const { return modalViews_; }
+  View* frontModalView() const { return modalViews_.empty() ? nullptr : modalViews_.back().get(); }
+
+  // Calls layoutSubviews and drawRect where asked for, until no view of the window asks.
+  void displayPass();
+
+  // The display pass, then the presentation tree at the current time: a new image of
+  // 320 * scale by 480 * scale pixels, or into the caller's ARGB32 image surface of that
+  // size (which keeps a steady frame free of allocations).
+  graphics::Image render(float scale);
+  void renderInto(cairo_surface_t* surface, float scale);
+  // Whether a render now would differ from the last one: something changed or animates.
+  bool needsRender() const;
+  void setNeedsRenderFlag() { dirty_ = true; }
+
+  // Pointer events from the host, in window points. A touch goes to the view it began on
+  // for its whole life; a later down while one is active cancels the earlier one.
+  void touchDown(base::Point location);
+  void touchMoved(base::Point location);
+  void touchUp(base::Point location);
+  // Ends the active touch with touchesCancelled, for example when a modal view comes up.
+  void cancelTouch();
+  bool hasActiveTouch() const { return touchActive_; }
+
+  View* hitTest(base::Point point) override;
+
+ private:
+  // Layout everywhere, drawRect where shown; true when any hook ran.
+  static bool displayRound(View& view, bool shownAbove);
+  void detachSubview(View& view) override;
+  void drawStatusBar(graphics::Canvas& canvas);
+  void deliverMove(base::Point location);
+  View* touchReceiver() const;
+  void takeOverIfAsked();
+
+  bool statusBarHidden_ = false;
+  std::vector<std::shared_ptr<View>> modalViews_;
+  bool dirty_ = true;
+  bool animatedAtLastRender_ = false;
+
+  graphics::TextLayout statusBarClock_;
+  Touch touch_;
+  bool touchActive_ = false;
+};
+
+}  // namespace ui
