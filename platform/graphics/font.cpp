@@ -1,5 +1,6 @@
 #include "platform/graphics/font.h"
 
+#include <algorithm>
 #include <cctype>
 #include <map>
 #include <mutex>
@@ -20,6 +21,9 @@ struct Font::Face {
 };
 
 namespace {
+
+// Beyond this Pango's fixed-point sizes overflow; no screen shows more.
+constexpr float kMaxFontSize = 4096;
 
 struct Style {
   FontWeight weight = FontWeight::regular;
@@ -191,7 +195,7 @@ std::shared_ptr<const Font::Face> resolve(std::string_view name, float size) {
   pango_font_description_set_weight(face->description.get(), pango_font_description_get_weight(actual.get()));
   pango_font_description_set_style(face->description.get(), pango_font_description_get_style(actual.get()));
   pango_font_description_set_stretch(face->description.get(), pango_font_description_get_stretch(actual.get()));
-  pango_font_description_set_absolute_size(face->description.get(), size > 0 ? size * PANGO_SCALE : 1);
+  pango_font_description_set_absolute_size(face->description.get(), size * PANGO_SCALE);
   return face;
 }
 
@@ -211,7 +215,11 @@ std::shared_ptr<const Font::Face> cachedFace(std::string_view name, float size) 
 
 Font::Font() : Font(system(kSystemFontSize)) {}
 
-Font Font::named(std::string_view name, float size) { return Font(cachedFace(name, size)); }
+Font Font::named(std::string_view name, float size) {
+  // A size that cannot draw (a document's unreadable number reads as 0) draws at the
+  // system size instead of not at all.
+  return Font(cachedFace(name, size > 0 ? std::min(size, kMaxFontSize) : kSystemFontSize));
+}
 Font Font::system(float size) { return named(kSystemFontName, size); }
 Font Font::boldSystem(float size) { return named(kBoldSystemFontName, size); }
 

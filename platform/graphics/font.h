@@ -16,7 +16,8 @@ enum class FontSlant { upright, italic, oblique };
 // and slant. PostScript-style names ("Helvetica-Bold", "ArialMT", "TimesNewRomanPS-ItalicMT",
 // "MarkerFelt-Thin") read as a family followed by style words; a family that is neither
 // installed nor aliased by fontconfig falls back to fontconfig's default sans.
-// A default-made font is the system font (Helvetica) at 17 points. Main thread only.
+// A size of 0 or less (or not a number) gives the system size. A default-made font is the
+// system font (Helvetica) at 17 points. Main thread only.
 class Font {
  public:
   static constexpr float kSystemFontSize = 17;

@@ -1,0 +1,72 @@
+#include <gtest/gtest.h>
+
+#include <string>
+
+#include "platform/graphics/text_layout.h"
+
+namespace graphics {
+namespace {
+
+constexpr const char* kName = "General knowledge of the seven seas and their famous pirates";
+
+TEST(MeasureText, ALineThatFitsTakesItsOwnWidthAndOneLine) {
+  const Font font = Font::named("Helvetica-Bold", 16);
+  const base::Size size = measureText("Capitals", font, {280, 100}, LineBreakMode::tailTruncation);
+  EXPECT_GT(size.width, 40);
+  EXPECT_LT(size.width, 100);
+  EXPECT_NEAR(size.height, 16 * 1.117, 0.05);
+}
+
+TEST(MeasureText, WrapsToTheWidthAndIsNeverTallerThanTheLimit) {
+  const Font font = Font::named("Helvetica", 16);
+  const float line = measureText("A", font, {100, 100}, LineBreakMode::wordWrap).height;
+  const float all = measureText(kName, font, {160, 10000}, LineBreakMode::wordWrap).height;
+  ASSERT_GE(all, 3 * line);
+  const struct {
+    float limit;
+    float expected;
+  } cases[] = {
+      {1000, all},
+      {3 * line, 3 * line},
+      {3 * line - 0.1f, 2 * line},  // whole lines only
+      {line, line},
+      {line / 2, line / 2},  // not even one line fits: the limit
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.limit);
+    const base::Size size = measureText(kName, font, {160, c.limit}, LineBreakMode::tailTruncation);
+    EXPECT_NEAR(size.height, c.expected, 0.01);
+    EXPECT_LE(size.height, c.limit);
+    EXPECT_LE(size.width, 160);
+  }
+}
+
+TEST(MeasureText, EveryBreakModeWrapsTheSameWhenNothingIsLeftOver) {
+  const Font font = Font::named("Arial", 14);
+  const base::Size wrapped = measureText(kName, font, {150, 1000}, LineBreakMode::wordWrap);
+  for (LineBreakMode mode : {LineBreakMode::clip, LineBreakMode::headTruncation, LineBreakMode::tailTruncation,
+                             LineBreakMode::middleTruncation}) {
+    SCOPED_TRACE(static_cast<int>(mode));
+    EXPECT_EQ(measureText(kName, font, {150, 1000}, mode), wrapped);
+  }
+}
+
+TEST(MeasureText, EmptyTextIsZero) {
+  EXPECT_EQ(measureText("", Font::system(17), {100, 100}, LineBreakMode::tailTruncation), (base::Size{0, 0}));
+}
+
+TEST(MeasureText, MatchesTheLayoutThatDrawsTheSameText) {
+  const Font font = Font::named("MarkerFelt-Thin", 18);
+  const base::Size measured = measureText(kName, font, {200, 60}, LineBreakMode::tailTruncation);
+  TextLayout layout;
+  layout.setText(kName);
+  layout.setFont(font);
+  layout.setWidth(200);
+  layout.setMaxHeight(measured.height);
+  layout.setLineBreakMode(LineBreakMode::tailTruncation);
+  EXPECT_EQ(layout.size(), measured);
+  EXPECT_TRUE(layout.isTruncated());
+}
+
+}  // namespace
+}  // namespace graphics
