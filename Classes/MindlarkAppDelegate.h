@@ -1,0 +1,113 @@
+#pragma once
+
+#include <memory>
+#include <string>
+#include <string_view>
+
+#include "KestrinAdLibrary/AdvertisementsDelegate.h"
+#include "platform/base/bytes.h"
+#include "platform/base/geometry.h"
+#include "platform/net/connection.h"
+#include "platform/store/application.h"
+#include "platform/xml/XMLNode.h"
+
+class Advertisements;
+class UIImageManager;
+class UIViewMenu;
+class UIViewMenuCell;
+class UIViewQuiz;
+namespace ui {
+class ImageView;
+class Window;
+}  // namespace ui
+
+constexpr std::string_view KEY_MENU = "menu";
+constexpr std::string_view KEY_MENU_VERSION = "menu_version";
+constexpr std::string_view KEY_MENU_DATE = "menu_date";
+constexpr std::string_view KEY_SERVER = "server";
+constexpr std::string_view KEY_SERVER_DATE = "server_date";
+constexpr std::string_view KEY_BACKWARD_COMPATIBILITY = "key_backward_compatibility";
+constexpr std::string_view KEY_IMAGE_BACKGROUND = "background";
+constexpr std::string_view BASE_URL_VERSION = "0";
+constexpr std::string_view INITIAL_MENU_VERSION = "1";
+constexpr std::string_view TAG_MENU = "menu";
+constexpr std::string_view TAG_SERVER = "server";
+
+// The application delegate: the hub through which the screens reach the shell. It lives for
+// the whole process, on the main thread (only createCache runs on a thread of its own).
+class MindlarkAppDelegate : public store::ApplicationDelegate,
+                            public net::ConnectionDelegate,
+                            public AdvertisementsDelegate,
+                            public std::enable_shared_from_this<MindlarkAppDelegate> {
+ public:
+  // The window is the one the host made before launch.
+  explicit MindlarkAppDelegate(std::shared_ptr<ui::Window> window);
+  ~MindlarkAppDelegate() override;
+
+  void applicationDidFinishLaunching(store::Application& application) override;
+  void applicationDidReceiveMemoryWarning(store::Application& application) override;
+  void flashCache();
+  bool isDidReceiveMemoryWarning() const { return flagDidReceiveMemoryWarning_; }
+
+  // The content-server link in use.
+  const std::string& getServerLink() const { return linkServer_; }
+
+  // Navigation between the catalogue and a quiz.
+  void gotoMenu();
+  void resizeMenu(base::Rect rect);
+  void gotoQuiz(UIViewMenuCell& cell);
+
+  // The first-run cache; runs on a thread of its own.
+  void createCache();
+
+  // Result publishing.
+  void publishToFacebook();
+  void setFeedTemplateApplication(std::string text) { feedTemplateApplication_ = std::move(text); }
+  void setFeedTemplateResult(std::string text) { feedTemplateResult_ = std::move(text); }
+  void setFeedTemplateDescription(std::string text) { feedTemplateDescription_ = std::move(text); }
+  const std::string& feedTemplateApplication() const { return feedTemplateApplication_; }
+  const std::string& feedTemplateResult() const { return feedTemplateResult_; }
+  const std::string& feedTemplateDescription() const { return feedTemplateDescription_; }
+
+  ui::Window& window() const { return *window_; }
+  UIImageManager& imageManager() const { return *imageManager_; }
+  // The current quiz player, owned by the window's view tree; null before the first quiz.
+  UIViewQuiz* viewQuiz() const { return viewQuiz_.lock().get(); }
+  // Null until the end of the launch sequence.
+  Advertisements* adv() const { return adv_.get(); }
+  UIViewMenu* viewMenu() const { return viewMenu_.get(); }
+
+  // The ad engine's callbacks.
+  void AdViewOpen(bool fullScreen) override;
+  void AdViewClose(bool fullScreen) override;
+  void AllNetworksFailed(int adKind) override;
+  void firstAdLoaded(bool fullScreen) override;
+  void AdSystemInitialized() override;
+
+  // The base-URL request's callbacks.
+  void connectionDidReceiveData(const net::Connection& connection, const base::Bytes& chunk) override;
+  void connectionDidFinishLoading(const net::Connection& connection) override;
+  void connectionDidFail(const net::Connection& connection, const net::Error& error) override;
+
+ private:
+  std::shared_ptr<ui::Window> window_;
+  std::unique_ptr<UIImageManager> imageManager_;
+  std::weak_ptr<UIViewQuiz> viewQuiz_;
+  std::shared_ptr<UIViewMenu> viewMenu_;
+  std::shared_ptr<ui::ImageView> imageViewBackground_;
+  std::string linkServer_;
+  double animationDuration_ = 0.65;
+  std::string feedTemplateData_;
+  std::string feedTemplateApplication_;
+  std::string feedTemplateURL_;
+  std::string feedTemplateResult_;
+  std::string feedTemplateDescription_;
+  std::string feedTemplateIconURL_;
+  std::string baseURL_;
+  bool flagDidReceiveMemoryWarning_ = false;
+  base::Bytes dataBaseURL_;
+  xml::XMLResults resultBaseURL_;
+  xml::XMLNode rootNodeBaseURL_;
+  net::Connection connectionBaseURL_;
+  std::unique_ptr<Advertisements> adv_;
+};
