@@ -1,0 +1,43 @@
+#pragma once
+
+#include <filesystem>
+#include <string>
+
+#include "platform/net/reachability.h"
+#include "platform/store/environment.h"
+#include "tests/support/temporary_folder.h"
+
+namespace testsupport {
+
+// The application's stores in a fresh temporary data folder, over the real resource files
+// (or a folder of the test's own), with the content server the test names and the network
+// forced up or down. Installed for the fixture's life, cleared at its end.
+class AppEnvironment {
+ public:
+  struct Options {
+    std::string contentServer = "http://127.0.0.1:9";  // the discard port: nothing answers
+    std::filesystem::path resources = std::filesystem::path(MINDLARK_SOURCE_DIR) / "resources";
+    net::NetworkMode network = net::NetworkMode::on;
+  };
+
+  AppEnvironment() : AppEnvironment(Options{}) {}
+  explicit AppEnvironment(const Options& options);
+  ~AppEnvironment();
+  AppEnvironment(const AppEnvironment&) = delete;
+  AppEnvironment& operator=(const AppEnvironment&) = delete;
+
+  const std::filesystem::path& dataDir() const { return folder_.path(); }
+  store::UserDefaults& defaults() { return store::userDefaults(); }
+  void setNetwork(net::NetworkMode mode) { net::Reachability::shared().setMode(mode); }
+
+  // Closes the store and opens it again from its file, as a later launch would.
+  void reopen();
+
+ private:
+  void install();
+
+  TemporaryFolder folder_;
+  Options options_;
+};
+
+}  // namespace testsupport

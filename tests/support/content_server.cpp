@@ -1,0 +1,86 @@
+#include "tests/support/content_server.h"
+
+#include <chrono>
+
+namespace testsupport {
+
+ContentServer::ContentServer() {
+  // One request per connection, so that stopping never waits for an idle kept-alive one.
+  server_.set_keep_alive_max_count(1);
+  auto handler = [this](const httplib::Request& request, httplib::Response& response) { handle(request, response); };
+  server_.Get(".*", handler);
+  server_.Post(".*", handler);
+  port_ = server_.bind_to_any_port("127.0.0.1");
+  thread_ = std::thread([this] { server_.listen_after_bind(); });
+  while (!server_.is_running()) std::this_thread::sleep_for(std::chrono::milliseconds(1));
+}
+
+ContentServer::~ContentServer() {
+  {
+    std::lock_guard lock(mutex_);
+    stopping_ = true;
+  }
+  released_.notify_all();
+  server_.stop();
+  thread_.join();
+}
+
+std::string ContentServer::origin() const { return "http://127.0.0.1:" + std::to_string(port_); }
+
+void ContentServer::serve(const std::string& path, Reply reply) {
+  std::lock_guard lock(mutex_);
+  replies_[path] = std::move(reply);
+}
+
+void ContentServer::hold(const std::string& path) {
+  std::lock_guard lock(mutex_);
+  held_[path] = true;
+}
+
+void ContentServer::release(const std::string& path) {
+  {
+    std::lock_guard lock(mutex_);
+    held_[path] = false;
+  }
+  released_.notify_all();
+}
+
+std::vector<ContentServer::Received> ContentServer::received() const {
+  std::lock_guard lock(mutex_);
+  return received_;
+}
+
+std::vector<ContentServer::Received> ContentServer::receivedFor(const std::string& path) const {
+  std::lock_guard lock(mutex_);
+  std::vector<Received> matching;
+  for (const Received& request : received_) {
+    if (request.path == path) matching.push_back(request);
+  }
+  return matching;
+}
+
+void ContentServer::clearReceived() {
+  std::lock_guard lock(mutex_);
+  received_.clear();
+}
+
+void ContentServer::handle(const httplib::Request& request, httplib::Response& response) {
+  std::unique_lock lock(mutex_);
+  Received received{request.path, {}, {}};
+  const auto question = request.target.find('?');
+  if (question != std::string::npos) received.query = request.target.substr(question + 1);
+  for (const auto& [name, value] : request.params) received.parameters[name] = value;
+  received_.push_back(std::move(received));
+
+  released_.wait(lock, [&] { return stopping_ || !held_[request.path]; });
+  const auto reply = replies_.find(request.path);
+  if (reply == replies_.end()) {
+    response.status = 404;
+    response.set_content("<html><body>Not Found</body></html>", "text/html");
+    return;
+  }
+  response.status = reply->second.status;
+  response.set_content(reply->second.body, reply->second.contentType);
+}
+
+}  // namespace testsupport
