@@ -19,6 +19,9 @@ struct TextEngine {
     cairo_font_options_set_hint_style(options.get(), CAIRO_HINT_STYLE_SLIGHT);
     cairo_font_options_set_hint_metrics(options.get(), CAIRO_HINT_METRICS_OFF);
     pango_cairo_context_set_font_options(context.get(), options.get());
+    // Glyphs at their exact positions: rounding them to whole points would space text
+    // unevenly on a 2x screen.
+    pango_context_set_round_glyph_positions(context.get(), FALSE);
     pango_context_set_language(context.get(), pango_language_from_string("en"));
     pango_context_set_base_dir(context.get(), PANGO_DIRECTION_LTR);
   }

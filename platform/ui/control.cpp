@@ -7,16 +7,19 @@ namespace ui {
 void Control::setEnabled(bool enabled) {
   enabled_ = enabled;
   setNeedsRender();
+  stateDidChange();
 }
 
 void Control::setHighlighted(bool highlighted) {
   highlighted_ = highlighted;
   setNeedsRender();
+  stateDidChange();
 }
 
 void Control::setSelected(bool selected) {
   selected_ = selected;
   setNeedsRender();
+  stateDidChange();
 }
 
 void Control::addTarget(std::weak_ptr<void> target, std::function<void()> action, ControlEvent events) {

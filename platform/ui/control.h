@@ -72,6 +72,9 @@ class Control : public View {
     (void)touch;
     (void)inside;
   }
+  // Called after setEnabled, setHighlighted or setSelected, for widgets whose look or
+  // subviews follow the state (a button's title).
+  virtual void stateDidChange() {}
 
  private:
   struct Target {

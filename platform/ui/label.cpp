@@ -53,7 +53,7 @@ void Label::setTextAlignment(graphics::TextAlignment alignment) {
   changed();
 }
 
-graphics::TextLayout& Label::layout() {
+graphics::TextLayout& Label::textLayout() {
   // Each setter only compares; the layout is rebuilt on the next use when one differs.
   const base::Size size = bounds().size;
   layout_.setText(text_);
@@ -67,7 +67,7 @@ graphics::TextLayout& Label::layout() {
 }
 
 base::Rect Label::textRect() {
-  const base::Rect lines = layout().linesRect();
+  const base::Rect lines = textLayout().linesRect();
   return {lines.x(), (bounds().height() - lines.height()) / 2, lines.width(), lines.height()};
 }
 
@@ -80,7 +80,7 @@ void Label::drawContent(graphics::Canvas& canvas) {
   if (shadowColor_.alpha > 0) {
     shadow = graphics::TextShadow{shadowColor_, shadowOffset_};
   }
-  canvas.drawText(layout(), {0, rect.y()}, textColor_, shadow);
+  canvas.drawText(textLayout(), {0, rect.y()}, textColor_, shadow);
 }
 
 bool Label::drawsLayeredContent() const { return shadowColor_.alpha > 0 && !text_.empty(); }

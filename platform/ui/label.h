@@ -43,11 +43,13 @@ class Label : public View {
   // out size, centred vertically, placed by the alignment.
   base::Rect textRect();
 
+  // The layout that draws the text, set up for the current bounds.
+  graphics::TextLayout& textLayout();
+
   void drawContent(graphics::Canvas& canvas) override;
   bool drawsLayeredContent() const override;
 
  private:
-  graphics::TextLayout& layout();
   void changed();
 
   std::string text_;

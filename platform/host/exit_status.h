@@ -1,0 +1,14 @@
+#pragma once
+
+namespace host {
+
+// The process's exit statuses.
+inline constexpr int kExitSuccess = 0;
+// The window could not be opened.
+inline constexpr int kExitFailure = 1;
+// A bad command line, or a script with a bad line or a command that failed.
+inline constexpr int kExitBadInput = 2;
+// A script's settle ran out of time.
+inline constexpr int kExitNeverSettled = 3;
+
+}  // namespace host

@@ -1,0 +1,46 @@
+#pragma once
+
+#include <filesystem>
+#include <optional>
+#include <string>
+
+#include "platform/store/settings.h"
+
+namespace host {
+
+enum class ClockMode { real, virtualTime };
+// What the reachability probe answers: its own finding, or a forced one.
+enum class NetworkMode { automatic, on, off };
+
+// The command line, read.
+struct Options {
+  bool headless = false;
+  // A path, or "-" for standard input; only with headless.
+  std::optional<std::string> script;
+  std::filesystem::path dataDir;
+  std::filesystem::path resources;
+  std::optional<std::string> contentServer;
+  std::optional<std::string> adServer;
+  std::optional<std::string> socialServer;
+  NetworkMode network = NetworkMode::automatic;
+  // Virtual with headless, real otherwise, unless --clock says.
+  ClockMode clock = ClockMode::real;
+  float scale = 1;
+};
+
+// Either the options to run with, or the exit status of a process that ends here: 0 after
+// --help or --version, 2 after a bad command line (CLI11 has printed why).
+struct CommandLine {
+  std::optional<Options> options;
+  int exitStatus = 0;
+};
+
+CommandLine parseCommandLine(int argc, const char* const* argv);
+
+// The build's settings with the servers that the options name in their place.
+store::Settings settingsFor(const Options& options);
+
+// <binary dir>/resources when it exists, else the source tree's resources.
+std::filesystem::path defaultResources();
+
+}  // namespace host

@@ -1,0 +1,175 @@
+#include "platform/host/window_host.h"
+
+#include <SDL.h>
+
+#include <algorithm>
+#include <atomic>
+#include <cmath>
+#include <mutex>
+#include <string>
+
+#include "platform/base/log.h"
+
+namespace host {
+
+namespace {
+
+// How often an animation is painted.
+constexpr int kFrameMilliseconds = 16;
+// The longest single wait; a timer far off is simply waited for again.
+constexpr double kLongestWaitMilliseconds = 60'000;
+
+}  // namespace
+
+struct WindowHost::WakeSignal {
+  explicit WakeSignal(std::uint32_t eventType) : eventType(eventType) {}
+
+  void signal() {
+    if (pending.exchange(true)) return;
+    std::lock_guard lock(mutex);
+    SDL_Event event{};
+    event.type = eventType;
+    if (!open || SDL_PushEvent(&event) <= 0) pending = false;
+  }
+  // After this no thread pushes into SDL's queue any more.
+  void close() {
+    std::lock_guard lock(mutex);
+    open = false;
+  }
+
+  const std::uint32_t eventType;
+  std::atomic<bool> pending{false};
+  std::mutex mutex;
+  bool open = true;
+};
+
+void WindowHost::SdlDeleter::operator()(SDL_Window* window) const { SDL_DestroyWindow(window); }
+void WindowHost::SdlDeleter::operator()(SDL_Renderer* renderer) const { SDL_DestroyRenderer(renderer); }
+void WindowHost::SdlDeleter::operator()(SDL_Texture* texture) const { SDL_DestroyTexture(texture); }
+
+WindowHost::WindowHost(ui::Window& window, runloop::RunLoop& runLoop, float scale)
+    : window_(window),
+      runLoop_(runLoop),
+      scale_(scale),
+      pixelWidth_(static_cast<int>(std::lround(ui::Window::kWidth * scale))),
+      pixelHeight_(static_cast<int>(std::lround(ui::Window::kHeight * scale))) {}
+
+std::unique_ptr<WindowHost> WindowHost::open(ui::Window& window, runloop::RunLoop& runLoop, float scale) {
+  std::unique_ptr<WindowHost> host(new WindowHost(window, runLoop, scale));
+  if (!host->openSdl()) {
+    base::log(std::string("Could not open the window: ") + SDL_GetError());
+    return nullptr;
+  }
+  return host;
+}
+
+bool WindowHost::openSdl() {
+  if (SDL_InitSubSystem(SDL_INIT_VIDEO) != 0) return false;
+  videoStarted_ = true;
+  sdlWindow_.reset(SDL_CreateWindow("Mindlark", SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED, pixelWidth_,
+                                    pixelHeight_, SDL_WINDOW_SHOWN));
+  if (!sdlWindow_) return false;
+  renderer_.reset(SDL_CreateRenderer(sdlWindow_.get(), -1, 0));
+  if (!renderer_) return false;
+  // ARGB8888 is cairo's ARGB32 on a little-endian machine.
+  texture_.reset(SDL_CreateTexture(renderer_.get(), SDL_PIXELFORMAT_ARGB8888, SDL_TEXTUREACCESS_STREAMING,
+                                   pixelWidth_, pixelHeight_));
+  if (!texture_) return false;
+  SDL_SetTextureBlendMode(texture_.get(), SDL_BLENDMODE_NONE);
+  frame_.reset(cairo_image_surface_create(CAIRO_FORMAT_ARGB32, pixelWidth_, pixelHeight_));
+  if (cairo_surface_status(frame_.get()) != CAIRO_STATUS_SUCCESS) {
+    SDL_SetError("no frame buffer of %d by %d pixels", pixelWidth_, pixelHeight_);
+    return false;
+  }
+
+  wakeEventType_ = SDL_RegisterEvents(1);
+  if (wakeEventType_ == static_cast<std::uint32_t>(-1)) return false;
+  wake_ = std::make_shared<WakeSignal>(wakeEventType_);
+  runLoop_.setWakeHandler([wake = wake_] { wake->signal(); });
+  return true;
+}
+
+WindowHost::~WindowHost() {
+  if (wake_) {
+    runLoop_.setWakeHandler(nullptr);
+    // A thread may still hold a copy of the handler.
+    wake_->close();
+  }
+  texture_.reset();
+  renderer_.reset();
+  sdlWindow_.reset();
+  if (videoStarted_) {
+    SDL_QuitSubSystem(SDL_INIT_VIDEO);
+    SDL_Quit();
+  }
+}
+
+void WindowHost::run() {
+  for (;;) {
+    runLoop_.runReady();
+    if (window_.needsRender()) present();
+    SDL_Event event;
+    if (SDL_WaitEventTimeout(&event, waitMilliseconds()) == 0) continue;
+    do {
+      if (handle(event) == Next::close) return;
+    } while (SDL_PollEvent(&event) != 0);
+  }
+}
+
+WindowHost::Next WindowHost::handle(const SDL_Event& event) {
+  if (event.type == wakeEventType_) {
+    wake_->pending = false;
+    return Next::goOn;
+  }
+  switch (event.type) {
+    case SDL_QUIT:
+      return Next::close;
+    case SDL_WINDOWEVENT:
+      if (event.window.event == SDL_WINDOWEVENT_CLOSE) return Next::close;
+      if (event.window.event == SDL_WINDOWEVENT_EXPOSED) window_.setNeedsRenderFlag();
+      break;
+    case SDL_MOUSEBUTTONDOWN:
+      if (event.button.button == SDL_BUTTON_LEFT) {
+        mouseDown_ = true;
+        window_.touchDown(pointOf(event.button.x, event.button.y));
+      }
+      break;
+    case SDL_MOUSEMOTION:
+      if (mouseDown_) window_.touchMoved(pointOf(event.motion.x, event.motion.y));
+      break;
+    case SDL_MOUSEBUTTONUP:
+      if (event.button.button == SDL_BUTTON_LEFT && mouseDown_) {
+        mouseDown_ = false;
+        window_.touchUp(pointOf(event.button.x, event.button.y));
+      }
+      break;
+    default:
+      break;
+  }
+  return Next::goOn;
+}
+
+base::Point WindowHost::pointOf(int x, int y) const {
+  return {static_cast<float>(x) / scale_, static_cast<float>(y) / scale_};
+}
+
+void WindowHost::present() {
+  window_.renderInto(frame_.get(), scale_);
+  cairo_surface_flush(frame_.get());
+  SDL_UpdateTexture(texture_.get(), nullptr, cairo_image_surface_get_data(frame_.get()),
+                    cairo_image_surface_get_stride(frame_.get()));
+  SDL_RenderClear(renderer_.get());
+  SDL_RenderCopy(renderer_.get(), texture_.get(), nullptr, nullptr);
+  SDL_RenderPresent(renderer_.get());
+  ++framesPresented_;
+}
+
+int WindowHost::waitMilliseconds() {
+  if (window_.needsRender()) return kFrameMilliseconds;
+  const std::optional<runloop::Seconds> deadline = runLoop_.nextTimerDeadline();
+  if (!deadline) return -1;
+  const double milliseconds = std::ceil((*deadline - runLoop_.now()) * 1000);
+  return static_cast<int>(std::clamp(milliseconds, 0.0, kLongestWaitMilliseconds));
+}
+
+}  // namespace host

@@ -1,0 +1,70 @@
+#pragma once
+
+#include <cstdint>
+#include <memory>
+
+#include "platform/graphics/image.h"
+#include "platform/runloop/run_loop.h"
+#include "platform/ui/window.h"
+
+struct SDL_Window;
+struct SDL_Renderer;
+struct SDL_Texture;
+union SDL_Event;
+
+namespace host {
+
+// The window on the desktop: an SDL window of 320 by 480 points at the scale, the mouse as
+// the finger. It paints only when the window needs it (a change, an animation) and
+// otherwise sleeps in SDL's event wait until the next timer falls due or work is posted.
+// Main thread only.
+class WindowHost {
+ public:
+  // Nothing, after a log line, when SDL cannot open a window.
+  static std::unique_ptr<WindowHost> open(ui::Window& window, runloop::RunLoop& runLoop, float scale);
+  ~WindowHost();
+  WindowHost(const WindowHost&) = delete;
+  WindowHost& operator=(const WindowHost&) = delete;
+
+  // Turns the run loop and shows the window until the person closes it.
+  void run();
+
+  int framesPresented() const { return framesPresented_; }
+  SDL_Window* sdlWindow() const { return sdlWindow_.get(); }
+
+ private:
+  struct SdlDeleter {
+    void operator()(SDL_Window* window) const;
+    void operator()(SDL_Renderer* renderer) const;
+    void operator()(SDL_Texture* texture) const;
+  };
+  // Lets any thread wake the event wait, once per turn however often work is posted.
+  struct WakeSignal;
+  enum class Next { goOn, close };
+
+  WindowHost(ui::Window& window, runloop::RunLoop& runLoop, float scale);
+  bool openSdl();
+  Next handle(const SDL_Event& event);
+  base::Point pointOf(int x, int y) const;
+  void present();
+  int waitMilliseconds();
+
+  ui::Window& window_;
+  runloop::RunLoop& runLoop_;
+  float scale_;
+  int pixelWidth_;
+  int pixelHeight_;
+
+  bool videoStarted_ = false;
+  std::unique_ptr<SDL_Window, SdlDeleter> sdlWindow_;
+  std::unique_ptr<SDL_Renderer, SdlDeleter> renderer_;
+  std::unique_ptr<SDL_Texture, SdlDeleter> texture_;
+  graphics::SurfacePtr frame_;
+  std::shared_ptr<WakeSignal> wake_;
+  std::uint32_t wakeEventType_ = 0;
+
+  bool mouseDown_ = false;
+  int framesPresented_ = 0;
+};
+
+}  // namespace host

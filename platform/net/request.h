@@ -1,0 +1,63 @@
+#pragma once
+
+#include <cstddef>
+#include <string>
+#include <vector>
+
+#include "platform/base/bytes.h"
+
+namespace net {
+
+enum class Method { get, post };
+
+struct Header {
+  std::string name;
+  std::string value;
+  bool operator==(const Header&) const = default;
+};
+using Headers = std::vector<Header>;
+
+inline constexpr double kDefaultTimeoutSeconds = 60;
+// Every reply this application expects (catalogues, quiz documents, icons, ad
+// configurations and images) is far below this.
+inline constexpr std::size_t kDefaultMaxReplyBytes = 4 * 1024 * 1024;
+
+// Only http and https addresses are fetched, redirects included; nothing is cached and no
+// cookies are kept.
+struct Request {
+  std::string url;
+  Method method = Method::get;
+  // Sent as given. The transfer adds only Host, Accept and Content-Length: no content type,
+  // no user agent, no cookies.
+  Headers headers{};
+  // The body of a post; a get sends none.
+  base::Bytes body{};
+  // For the whole exchange, redirects included; a value of zero or less means the default.
+  double timeoutSeconds = kDefaultTimeoutSeconds;
+  // A longer reply body fails the request.
+  std::size_t maxReplyBytes = kDefaultMaxReplyBytes;
+};
+
+// The final response, after every redirect has been followed.
+struct Response {
+  int status = 0;
+  // In the order received.
+  Headers headers{};
+};
+
+enum class ErrorCode {
+  badAddress,         // no http or https URL with a host
+  unsupportedScheme,  // a redirect to another scheme
+  cannotConnect,      // the host was not found or refused the connection
+  timedOut,
+  tooLarge,  // the reply body is longer than the request allows
+  tooManyRedirects,
+  transferFailed,  // anything else that broke the exchange
+};
+
+struct Error {
+  ErrorCode code = ErrorCode::transferFailed;
+  std::string message;
+};
+
+}  // namespace net

@@ -1,0 +1,60 @@
+#pragma once
+
+#include <optional>
+#include <string>
+#include <string_view>
+
+namespace net {
+
+// A URL or relative reference split into its parts by the generic syntax (scheme ":"
+// ["//" authority] path ["?" query] ["#" fragment]). Parts are kept as written: nothing is
+// decoded, lower-cased or normalised, so toString() gives back the text that was parsed.
+class Url {
+ public:
+  // Nothing when the text is no URL: a byte outside the characters a URL may hold (a space,
+  // a quote, < > \ ^ ` { | }, a control or non-ASCII byte), a "%" not followed by two hex
+  // digits, a malformed scheme, a port that is not a number up to 65535, or a second "#".
+  static std::optional<Url> parse(std::string_view text);
+
+  const std::string& scheme() const { return scheme_; }
+  bool hasAuthority() const { return hasAuthority_; }
+  // A bracketed IP literal keeps its brackets ("[::1]").
+  const std::string& host() const { return host_; }
+  std::optional<int> port() const { return port_; }
+  // The port, or the scheme's usual one (80 for http, 443 for https); nothing otherwise.
+  std::optional<int> effectivePort() const;
+  const std::string& path() const { return path_; }
+  // A "?" makes a query, even an empty one.
+  bool hasQuery() const { return query_.has_value(); }
+  std::string_view query() const { return query_ ? std::string_view(*query_) : std::string_view(); }
+
+  bool isHttp() const;
+
+  std::string toString() const;
+
+ private:
+  bool parseAuthority(std::string_view authority);
+
+  std::string scheme_;
+  bool hasAuthority_ = false;
+  std::optional<std::string> userInfo_;
+  std::string host_;
+  std::optional<int> port_;
+  std::string path_;
+  std::optional<std::string> query_;
+  std::optional<std::string> fragment_;
+};
+
+// Escapes a whole address as UTF-8 so that it can be sent, leaving its own punctuation alone.
+// Kept as they are: ASCII letters and digits, the unreserved - . _ ~, the reserved
+// : / ? # [ ] @ ! $ & ' ( ) * + , ; = and "%", so that existing escapes are not escaped
+// twice. Every other byte becomes %XX (upper-case hex): controls, space, DEL,
+// " < > \ ^ ` { | }, and each byte of a non-ASCII character's UTF-8 form.
+std::string percentEscapeAddress(std::string_view address);
+
+// The text after the last "/" of an address read as a path, trailing slashes ignored; a
+// query stays part of it ("http://h/a/b.png?x=1" gives "b.png?x=1", "http://h/a/" gives "a").
+// Empty for an empty address or one of slashes only.
+std::string lastPathComponent(std::string_view address);
+
+}  // namespace net

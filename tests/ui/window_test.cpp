@@ -1,0 +1,177 @@
+#include <gtest/gtest.h>
+
+#include "platform/base/wall_clock.h"
+#include "platform/ui/animation.h"
+#include "platform/ui/label.h"
+#include "platform/ui/window.h"
+#include "tests/support/ui_harness.h"
+
+namespace ui {
+namespace {
+
+using testsupport::pixelNear;
+
+constexpr base::Color kRed{1, 0, 0, 1};
+constexpr base::Color kBlue{0, 0, 1, 1};
+constexpr base::Color kWhite{1, 1, 1, 1};
+
+class WindowTest : public testsupport::UiTest {
+ protected:
+  std::shared_ptr<View> filled(View& parent, base::Rect frame, base::Color color) {
+    auto view = std::make_shared<View>(frame);
+    view->setBackgroundColor(color);
+    parent.addSubview(view);
+    return view;
+  }
+};
+
+TEST_F(WindowTest, IsThePhoneScreenAndTheCurrentWindow) {
+  EXPECT_EQ(window().frame(), (base::Rect{0, 0, 320, 480}));
+  EXPECT_EQ(Window::current(), &window());
+  for (float scale : {1.0f, 2.0f, 3.0f}) {
+    const testsupport::Screen screen = render(scale);
+    EXPECT_EQ(screen.pixelWidth(), static_cast<int>(320 * scale));
+    EXPECT_EQ(screen.pixelHeight(), static_cast<int>(480 * scale));
+  }
+  {
+    Window second;
+    EXPECT_EQ(Window::current(), &second);
+  }
+  EXPECT_EQ(Window::current(), &window());
+}
+
+TEST_F(WindowTest, LaterViewsPaintOverEarlierOnes) {
+  filled(window(), {0, 0, 200, 200}, kRed);
+  filled(window(), {100, 100, 200, 200}, kBlue);
+  const testsupport::Screen screen = render();
+  EXPECT_TRUE(pixelNear(screen.at(50, 50), kRed));
+  EXPECT_TRUE(pixelNear(screen.at(150, 150), kBlue));
+  EXPECT_TRUE(pixelNear(screen.at(310, 470), base::Color::black()));
+}
+
+TEST_F(WindowTest, HiddenAndInvisibleViewsAreNotPainted) {
+  filled(window(), {0, 0, 100, 100}, kRed)->setHidden(true);
+  filled(window(), {100, 0, 100, 100}, kRed)->setAlpha(0);
+  auto parent = filled(window(), {200, 0, 100, 100}, base::Color::clear());
+  parent->setHidden(true);
+  filled(*parent, {0, 0, 50, 50}, kRed);
+  EXPECT_FALSE(render().hasInk({0, 0, 320, 480}, base::Color::black()));
+}
+
+TEST_F(WindowTest, ATranslucentParentFadesItsSubtreeAsOneLayer) {
+  filled(window(), {0, 0, 320, 480}, kWhite);
+  auto page = filled(window(), {0, 0, 200, 200}, base::Color::clear());
+  filled(*page, {0, 0, 100, 100}, kRed);
+  filled(*page, {50, 50, 100, 100}, kBlue);
+  page->setAlpha(0.5f);
+  const testsupport::Screen screen = render();
+  EXPECT_TRUE(pixelNear(screen.at(25, 25), {1, 0.5f, 0.5f, 1}, 3));
+  // Where blue covers red inside the page, only blue shows through, at half strength.
+  EXPECT_TRUE(pixelNear(screen.at(75, 75), {0.5f, 0.5f, 1, 1}, 3));
+  EXPECT_TRUE(pixelNear(screen.at(250, 250), kWhite));
+}
+
+TEST_F(WindowTest, ClipsToBoundsCutsTheSubtreeAndScrollsItsContent) {
+  auto scroller = filled(window(), {50, 50, 100, 100}, base::Color::clear());
+  scroller->setClipsToBounds(true);
+  scroller->setBoundsOrigin({0, 40});
+  filled(*scroller, {0, 0, 200, 200}, kRed);
+  filled(*scroller, {0, 100, 100, 20}, kBlue);
+  const testsupport::Screen screen = render();
+  EXPECT_TRUE(pixelNear(screen.at(60, 60), kRed));
+  EXPECT_TRUE(pixelNear(screen.at(60, 115), kBlue));  // 100 - 40 + 50 + 5
+  EXPECT_TRUE(pixelNear(screen.at(160, 60), base::Color::black()));
+  EXPECT_TRUE(pixelNear(screen.at(60, 155), base::Color::black()));
+}
+
+TEST_F(WindowTest, RendersMidSlideAndMidFadeAtTheClocksTime) {
+  filled(window(), {0, 0, 320, 480}, kWhite);
+  auto catalogue = filled(window(), {0, 0, 320, 480}, kRed);
+  auto player = filled(window(), {320, 0, 320, 480}, kBlue);
+  Animation::begin("goto quiz");
+  Animation::setDuration(0.65);
+  catalogue->setFrame({-320, 0, 320, 480});
+  player->setFrame({0, 0, 320, 480});
+  Animation::commit();
+
+  EXPECT_TRUE(pixelNear(render().at(300, 240), kRed));
+  wait(0.325);
+  const testsupport::Screen halfway = render();
+  EXPECT_TRUE(pixelNear(halfway.at(150, 240), kRed));
+  EXPECT_TRUE(pixelNear(halfway.at(170, 240), kBlue));
+  wait(0.325);
+  EXPECT_TRUE(pixelNear(render().at(5, 240), kBlue));
+
+  Animation::begin("fade");
+  Animation::setDuration(1);
+  player->setAlpha(0);
+  Animation::commit();
+  wait(0.5);
+  EXPECT_TRUE(pixelNear(render().at(160, 240), {0.5f, 0.5f, 1, 1}, 4));
+  wait(0.5);
+  EXPECT_TRUE(pixelNear(render().at(160, 240), kWhite));
+}
+
+TEST_F(WindowTest, NeedsRenderWhileSomethingChangedOrAnimates) {
+  auto view = filled(window(), {0, 0, 100, 100}, kRed);
+  EXPECT_TRUE(window().needsRender());
+  render();
+  EXPECT_FALSE(window().needsRender());
+  view->setBackgroundColor(kBlue);
+  EXPECT_TRUE(window().needsRender());
+  render();
+
+  Animation::begin("move");
+  Animation::setDuration(0.5);
+  view->setFrame({100, 0, 100, 100});
+  Animation::commit();
+  render();
+  wait(0.25);
+  EXPECT_TRUE(window().needsRender());
+  render();
+  wait(0.25);
+  // The block has ended, but the last frame drawn showed it moving: one more shows the end.
+  EXPECT_TRUE(window().needsRender());
+  render();
+  EXPECT_FALSE(window().needsRender());
+
+  std::make_shared<View>(base::Rect{0, 0, 1, 1})->setBackgroundColor(kBlue);
+  EXPECT_FALSE(window().needsRender());
+}
+
+TEST_F(WindowTest, TheStatusBarCoversTheTopTwentyPointsUnlessHidden) {
+  filled(window(), {0, 0, 320, 480}, kRed);
+  EXPECT_TRUE(pixelNear(render().at(5, 5), kRed));
+  base::setWallClockOverride(base::wallNow());
+  window().setStatusBarHidden(false);
+  EXPECT_TRUE(window().needsRender());
+  const testsupport::Screen screen = render(2);
+  const testsupport::Pixel bar = screen.at(5, 5);
+  EXPECT_EQ(bar.red, bar.blue);
+  EXPECT_GT(bar.red, 150);
+  EXPECT_TRUE(screen.hasInk({130, 2, 60, 16}, base::Color::gray(0.85f), 60));  // the time
+  EXPECT_TRUE(pixelNear(screen.at(5, 21), kRed));
+  base::setWallClockOverride(std::nullopt);
+}
+
+TEST_F(WindowTest, ModalViewsPaintAboveEveryRootViewAddedLater) {
+  auto alert = std::make_shared<View>(base::Rect{60, 200, 200, 80});
+  alert->setBackgroundColor(kBlue);
+  window().showModal(alert);
+  filled(window(), {0, 0, 320, 480}, kRed);
+  const testsupport::Screen screen = render();
+  EXPECT_TRUE(pixelNear(screen.at(100, 240), kBlue));
+  EXPECT_TRUE(pixelNear(screen.at(10, 10), kRed));
+}
+
+TEST_F(WindowTest, RendersIntoTheCallersSurface) {
+  filled(window(), {0, 0, 320, 480}, kRed);
+  graphics::SurfacePtr surface{cairo_image_surface_create(CAIRO_FORMAT_ARGB32, 640, 960)};
+  window().renderInto(surface.get(), 2);
+  cairo_surface_flush(surface.get());
+  const auto* pixels = reinterpret_cast<const std::uint32_t*>(cairo_image_surface_get_data(surface.get()));
+  EXPECT_EQ(pixels[639 + 959 * 640], 0xffff0000u);
+}
+
+}  // namespace
+}  // namespace ui
