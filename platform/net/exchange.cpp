@@ -15,6 +15,7 @@ namespace {
 
 constexpr long kMaxRedirects = 10;
 constexpr long kConnectTimeoutMs = 30'000;
+constexpr double kLongestTimeoutSeconds = 24 * 60 * 60;
 constexpr const char* kAllowedProtocols = "http,https";
 
 bool breaksHeaderLine(std::string_view text) { return text.find_first_of("\r\n") != std::string_view::npos; }
@@ -74,7 +75,8 @@ std::optional<Error> checkAddress(std::string_view url) {
 Exchange::Exchange(const Request& request, Receiver& receiver)
     : receiver_(receiver), headers_(makeHeaderList(request)), maxReplyBytes_(request.maxReplyBytes) {
   CURL* easy = easy_.get();
-  const double timeoutSeconds = request.timeoutSeconds > 0 ? request.timeoutSeconds : kDefaultTimeoutSeconds;
+  const double timeoutSeconds =
+      request.timeoutSeconds > 0 ? std::min(request.timeoutSeconds, kLongestTimeoutSeconds) : kDefaultTimeoutSeconds;
   const long timeoutMs = std::max(1L, std::lround(timeoutSeconds * 1000));
 
   curl_easy_setopt(easy, CURLOPT_URL, request.url.c_str());

@@ -20,10 +20,14 @@ bool isUrlCharacter(char c) {
   return kPunctuation.find(c) != std::string_view::npos;
 }
 
+// A "%" and two hex digits.
+bool startsEscape(std::string_view text, std::size_t at) {
+  return text[at] == '%' && at + 2 < text.size() && isHexDigit(text[at + 1]) && isHexDigit(text[at + 2]);
+}
+
 bool holdsOnlyUrlCharacters(std::string_view text) {
   for (std::size_t i = 0; i < text.size(); ++i) {
-    if (text[i] == '%') {
-      if (i + 2 >= text.size() || !isHexDigit(text[i + 1]) || !isHexDigit(text[i + 2])) return false;
+    if (startsEscape(text, i)) {
       i += 2;
     } else if (!isUrlCharacter(text[i])) {
       return false;
@@ -143,8 +147,9 @@ std::string percentEscapeAddress(std::string_view address) {
   constexpr std::string_view kHex = "0123456789ABCDEF";
   std::string escaped;
   escaped.reserve(address.size());
-  for (const char c : address) {
-    if (c == '%' || isUrlCharacter(c)) {
+  for (std::size_t i = 0; i < address.size(); ++i) {
+    const char c = address[i];
+    if (isUrlCharacter(c) || startsEscape(address, i)) {
       escaped += c;
     } else {
       const auto byte = static_cast<unsigned char>(c);

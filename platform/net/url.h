@@ -47,9 +47,11 @@ class Url {
 
 // Escapes a whole address as UTF-8 so that it can be sent, leaving its own punctuation alone.
 // Kept as they are: ASCII letters and digits, the unreserved - . _ ~, the reserved
-// : / ? # [ ] @ ! $ & ' ( ) * + , ; = and "%", so that existing escapes are not escaped
-// twice. Every other byte becomes %XX (upper-case hex): controls, space, DEL,
-// " < > \ ^ ` { | }, and each byte of a non-ASCII character's UTF-8 form.
+// : / ? # [ ] @ ! $ & ' ( ) * + , ; = and a "%" that starts an escape (two hex digits
+// follow), so that an escaped address is not escaped twice. Every other byte becomes %XX
+// (upper-case hex): controls, space, DEL, " < > \ ^ ` { | }, a "%" that starts no escape,
+// and each byte of a non-ASCII character's UTF-8 form. Afterwards only the address's
+// structure (a malformed scheme or port, a second "#") can keep it from parsing as a Url.
 std::string percentEscapeAddress(std::string_view address);
 
 // The text after the last "/" of an address read as a path, trailing slashes ignored; a

@@ -1,0 +1,359 @@
+#include <gtest/gtest.h>
+
+#include <functional>
+#include <string>
+#include <vector>
+
+#include "platform/base/bytes.h"
+#include "platform/net/connection.h"
+#include "platform/runloop/run_loop.h"
+#include "tests/net/test_server.h"
+
+namespace net {
+namespace {
+
+using testing::RefusingPort;
+using testing::TestServer;
+
+// Writes down every callback as a word: "response 200", "data", "finish", "fail".
+class Recorder : public ConnectionDelegate {
+ public:
+  void connectionDidReceiveResponse(const Connection& connection, const Response& response) override {
+    note(connection, "response " + std::to_string(response.status));
+    this->response = response;
+    if (onResponse) onResponse(connection);
+  }
+  void connectionDidReceiveData(const Connection& connection, const base::Bytes& chunk) override {
+    note(connection, "data");
+    body.append(base::viewOf(chunk));
+    if (onData) onData(connection);
+  }
+  void connectionDidFinishLoading(const Connection& connection) override { note(connection, "finish"); }
+  void connectionDidFail(const Connection& connection, const Error& error) override {
+    note(connection, "fail");
+    this->error = error;
+  }
+
+  // The words without repeated "data": chunking is the transport's business.
+  std::vector<std::string> sequence() const {
+    std::vector<std::string> words;
+    for (const std::string& event : events) {
+      if (event != "data" || words.empty() || words.back() != "data") words.push_back(event);
+    }
+    return words;
+  }
+  bool ended() const {
+    return !events.empty() && (events.back() == "finish" || events.back() == "fail");
+  }
+
+  std::vector<std::string> events;
+  std::vector<Connection> senders;
+  std::string body;
+  Response response;
+  std::optional<Error> error;
+  std::function<void(const Connection&)> onResponse;
+  std::function<void(const Connection&)> onData;
+  bool calledOffTheMainThread = false;
+
+ private:
+  void note(const Connection& connection, std::string event) {
+    if (!runloop::RunLoop::main().isMainThread()) calledOffTheMainThread = true;
+    events.push_back(std::move(event));
+    senders.push_back(connection);
+  }
+};
+
+class ConnectionTest : public ::testing::Test {
+ protected:
+  Connection start(const std::string& url, const std::shared_ptr<Recorder>& recorder) {
+    Request request;
+    request.url = url;
+    return Connection::start(std::move(request), recorder);
+  }
+
+  runloop::RunLoop loop{std::make_shared<runloop::VirtualClock>()};
+  TestServer server;
+  std::shared_ptr<Recorder> recorder = std::make_shared<Recorder>();
+};
+
+TEST_F(ConnectionTest, EveryStatusGivesResponseThenDataThenFinish) {
+  const struct {
+    const char* target;
+    int status;
+    const char* body;
+  } cases[] = {
+      {"/text?status=200&body=catalogue", 200, "catalogue"},
+      {"/text?status=404&body=missing", 404, "missing"},
+      {"/text?status=500&body=broken", 500, "broken"},
+      {"/chunks", 200, "one,two,three"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.target);
+    auto recorder = std::make_shared<Recorder>();
+    const Connection connection = start(server.url(c.target), recorder);
+    EXPECT_TRUE(recorder->events.empty()) << "no callback inside start";
+    ASSERT_TRUE(loop.runUntilIdle());
+    EXPECT_EQ(recorder->sequence(), (std::vector<std::string>{"response " + std::to_string(c.status), "data", "finish"}));
+    EXPECT_EQ(recorder->body, c.body);
+    EXPECT_FALSE(recorder->calledOffTheMainThread);
+    for (const Connection& sender : recorder->senders) EXPECT_TRUE(sender == connection);
+  }
+}
+
+TEST_F(ConnectionTest, AnEmptyBodyGivesResponseThenFinish) {
+  start(server.url("/empty"), recorder);
+  ASSERT_TRUE(loop.runUntilIdle());
+  EXPECT_EQ(recorder->sequence(), (std::vector<std::string>{"response 200", "finish"}));
+}
+
+TEST_F(ConnectionTest, TheResponseCarriesTheHeaders) {
+  start(server.url("/text"), recorder);
+  ASSERT_TRUE(loop.runUntilIdle());
+  const Headers& headers = recorder->response.headers;
+  EXPECT_NE(std::find(headers.begin(), headers.end(), Header{"Content-Type", "text/plain"}), headers.end());
+  EXPECT_NE(std::find(headers.begin(), headers.end(), Header{"Content-Length", "5"}), headers.end());
+}
+
+TEST_F(ConnectionTest, AnAddressThatCannotBeUsedFailsOnALaterTurn) {
+  RefusingPort refusing;
+  const struct {
+    std::string url;
+    ErrorCode code;
+  } cases[] = {
+      {refusing.url("/text"), ErrorCode::cannotConnect},
+      {"http://h/a b", ErrorCode::badAddress},
+      {"", ErrorCode::badAddress},
+      {"not an address", ErrorCode::badAddress},
+      {"ftp://127.0.0.1/file", ErrorCode::badAddress},
+      {"file:///etc/hosts", ErrorCode::badAddress},
+      {"http:///no-host", ErrorCode::badAddress},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.url);
+    auto recorder = std::make_shared<Recorder>();
+    const Connection connection = start(c.url, recorder);
+    EXPECT_FALSE(connection.isEmpty());
+    EXPECT_TRUE(recorder->events.empty()) << "no callback inside start";
+    ASSERT_TRUE(loop.runUntilIdle());
+    EXPECT_EQ(recorder->events, (std::vector<std::string>{"fail"}));
+    ASSERT_TRUE(recorder->error.has_value());
+    EXPECT_EQ(recorder->error->code, c.code) << recorder->error->message;
+    EXPECT_FALSE(recorder->error->message.empty());
+  }
+}
+
+TEST_F(ConnectionTest, SendsTheAddressAsGivenWithNothingAdded) {
+  start(server.url("/text?body=x&version=0"), recorder);
+  ASSERT_TRUE(loop.runUntilIdle());
+  EXPECT_EQ(server.lastTarget(), "/text?body=x&version=0");
+}
+
+TEST_F(ConnectionTest, PostsTheBodyWithTheCallersHeadersOnly) {
+  Request request;
+  request.url = server.url("/echo");
+  request.method = Method::post;
+  request.body = base::bytesFromString("app_id=1003&device_id=a b");
+  request.headers = {{"X-Probe", "yes"}};
+  Connection::start(request, recorder);
+  ASSERT_TRUE(loop.runUntilIdle());
+  EXPECT_EQ(recorder->body, "POST||yes|app_id=1003&device_id=a b");
+
+  auto typed = std::make_shared<Recorder>();
+  request.headers = {{"Content-Type", "application/x-www-form-urlencoded"}};
+  Connection::start(request, typed);
+  ASSERT_TRUE(loop.runUntilIdle());
+  EXPECT_EQ(typed->body, "POST|application/x-www-form-urlencoded||app_id=1003&device_id=a b");
+}
+
+TEST_F(ConnectionTest, AHeaderThatWouldBreakTheLinesIsNotSent) {
+  Request request;
+  request.url = server.url("/echo");
+  request.headers = {{"X-Probe", "yes\r\nX-Injected: 1"}};
+  Connection::start(request, recorder);
+  ASSERT_TRUE(loop.runUntilIdle());
+  EXPECT_EQ(recorder->body, "GET|||");
+}
+
+TEST_F(ConnectionTest, FollowsRedirectsWithinHttp) {
+  start(server.url("/redirect?to=/text%3Fbody%3Darrived"), recorder);
+  ASSERT_TRUE(loop.runUntilIdle());
+  EXPECT_EQ(recorder->sequence(), (std::vector<std::string>{"response 200", "data", "finish"}));
+  EXPECT_EQ(recorder->body, "arrived");
+
+  auto elsewhere = std::make_shared<Recorder>();
+  TestServer other;
+  start(server.url("/redirect?to=" + httplib::detail::encode_query_param(other.url("/text?body=other"))), elsewhere);
+  ASSERT_TRUE(loop.runUntilIdle());
+  EXPECT_EQ(elsewhere->body, "other");
+}
+
+TEST_F(ConnectionTest, RefusesRedirectsOutOfHttpAndEndlessOnes) {
+  const struct {
+    std::string target;
+    ErrorCode code;
+  } cases[] = {
+      {"/redirect?to=file%3A%2F%2F%2Fetc%2Fpasswd", ErrorCode::unsupportedScheme},
+      {"/redirect?to=ftp%3A%2F%2F127.0.0.1%2Ffile", ErrorCode::unsupportedScheme},
+      {"/loop", ErrorCode::tooManyRedirects},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.target);
+    auto recorder = std::make_shared<Recorder>();
+    start(server.url(c.target), recorder);
+    ASSERT_TRUE(loop.runUntilIdle());
+    EXPECT_EQ(recorder->events, (std::vector<std::string>{"fail"}));
+    ASSERT_TRUE(recorder->error.has_value());
+    EXPECT_EQ(recorder->error->code, c.code) << recorder->error->message;
+  }
+}
+
+TEST_F(ConnectionTest, AReplyOverTheCapFails) {
+  const struct {
+    const char* target;
+    bool fails;
+  } cases[] = {
+      {"/bytes?n=1000", false},
+      {"/bytes?n=1001", true},
+      {"/bytes?n=1000&chunked", false},
+      {"/bytes?n=1001&chunked", true},
+      {"/bytes?n=100000&chunked", true},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.target);
+    auto recorder = std::make_shared<Recorder>();
+    Request request;
+    request.url = server.url(c.target);
+    request.maxReplyBytes = 1000;
+    Connection::start(request, recorder);
+    ASSERT_TRUE(loop.runUntilIdle());
+    if (c.fails) {
+      EXPECT_EQ(recorder->events.back(), "fail");
+      ASSERT_TRUE(recorder->error.has_value());
+      EXPECT_EQ(recorder->error->code, ErrorCode::tooLarge);
+      EXPECT_LE(recorder->body.size(), 1000u);
+    } else {
+      EXPECT_EQ(recorder->events.back(), "finish");
+      EXPECT_EQ(recorder->body.size(), 1000u);
+    }
+  }
+}
+
+TEST_F(ConnectionTest, TheDefaultCapLetsAFewMegabytesThrough) {
+  start(server.url("/bytes?n=" + std::to_string(3 * 1024 * 1024)), recorder);
+  ASSERT_TRUE(loop.runUntilIdle());
+  EXPECT_EQ(recorder->events.back(), "finish");
+  EXPECT_EQ(recorder->body.size(), 3u * 1024 * 1024);
+}
+
+TEST_F(ConnectionTest, FailsWhenTheTimeOutPasses) {
+  Request request;
+  request.url = server.url("/wait?ms=10000");
+  request.timeoutSeconds = 0.3;
+  Connection::start(request, recorder);
+  ASSERT_TRUE(loop.runUntilIdle());
+  EXPECT_EQ(recorder->events, (std::vector<std::string>{"fail"}));
+  ASSERT_TRUE(recorder->error.has_value());
+  EXPECT_EQ(recorder->error->code, ErrorCode::timedOut);
+}
+
+TEST_F(ConnectionTest, TwoRequestsInFlightEndInEitherOrder) {
+  for (const bool settingsFirst : {true, false}) {
+    SCOPED_TRACE(settingsFirst ? "settings first" : "quiz first");
+    auto recorder = std::make_shared<Recorder>();
+    const Connection settings = start(server.url(settingsFirst ? "/text?body=settings" : "/wait?ms=300"), recorder);
+    const Connection quiz = start(server.url(settingsFirst ? "/wait?ms=300" : "/text?body=quiz"), recorder);
+    EXPECT_FALSE(settings == quiz);
+    ASSERT_TRUE(loop.runUntilIdle());
+    std::vector<Connection> ended;
+    for (std::size_t i = 0; i < recorder->events.size(); ++i) {
+      if (recorder->events[i] == "finish") ended.push_back(recorder->senders[i]);
+    }
+    ASSERT_EQ(ended.size(), 2u);
+    EXPECT_TRUE(ended[0] == (settingsFirst ? settings : quiz));
+    EXPECT_TRUE(ended[1] == (settingsFirst ? quiz : settings));
+  }
+}
+
+TEST_F(ConnectionTest, CancelBeforeTheResponseStopsEveryCallback) {
+  Connection connection = start(server.url("/text"), recorder);
+  connection.cancel();
+  connection.cancel();
+  ASSERT_TRUE(loop.runUntilIdle());
+  EXPECT_TRUE(recorder->events.empty());
+
+  const Connection refused = start("http://h/a b", recorder);
+  Connection(refused).cancel();
+  ASSERT_TRUE(loop.runUntilIdle());
+  EXPECT_TRUE(recorder->events.empty());
+}
+
+TEST_F(ConnectionTest, CancelInsideTheResponseDropsWhatIsAlreadyOnItsWay) {
+  recorder->onResponse = [](const Connection& connection) { Connection(connection).cancel(); };
+  start(server.url("/chunks"), recorder);
+  ASSERT_TRUE(loop.runUntilIdle());
+  EXPECT_EQ(recorder->events, (std::vector<std::string>{"response 200"}));
+}
+
+TEST_F(ConnectionTest, CancelWhileTheBodyArrivesStopsTheRest) {
+  Connection connection = start(server.url("/held"), recorder);
+  ASSERT_TRUE(loop.runUntil([&] { return recorder->body == "first,"; }));
+  connection.cancel();
+  const std::size_t heard = recorder->events.size();
+  server.release();
+  ASSERT_TRUE(loop.runUntilIdle());
+  EXPECT_EQ(recorder->events.size(), heard);
+  EXPECT_EQ(recorder->body, "first,");
+}
+
+TEST_F(ConnectionTest, CancelAllStopsEveryPendingConnection) {
+  auto other = std::make_shared<Recorder>();
+  start(server.url("/held"), recorder);
+  start(server.url("/wait?ms=10000"), other);
+  Connection::cancelAll();
+  ASSERT_TRUE(loop.runUntilIdle(5));
+  EXPECT_TRUE(recorder->events.empty());
+  EXPECT_TRUE(other->events.empty());
+}
+
+TEST_F(ConnectionTest, ADestroyedDelegateIsNeverCalled) {
+  auto counter = std::make_shared<int>(0);
+  struct Counting : ConnectionDelegate {
+    explicit Counting(std::shared_ptr<int> calls) : calls(std::move(calls)) {}
+    void connectionDidReceiveResponse(const Connection&, const Response&) override { ++*calls; }
+    void connectionDidReceiveData(const Connection&, const base::Bytes&) override { ++*calls; }
+    void connectionDidFinishLoading(const Connection&) override { ++*calls; }
+    void connectionDidFail(const Connection&, const Error&) override { ++*calls; }
+    std::shared_ptr<int> calls;
+  };
+  auto delegate = std::make_shared<Counting>(counter);
+  Request request;
+  request.url = server.url("/held");
+  Connection::start(request, delegate);
+  ASSERT_TRUE(loop.runUntil([&] { return *counter >= 1; }));
+  const int heard = *counter;
+  delegate.reset();
+  server.release();
+  ASSERT_TRUE(loop.runUntilIdle());
+  EXPECT_EQ(*counter, heard);
+}
+
+TEST_F(ConnectionTest, RunsWithoutADelegateAndWithoutAHandle) {
+  Request request;
+  request.url = server.url("/text?body=ping");
+  Connection::start(request, {});
+  ASSERT_TRUE(loop.runUntilIdle());
+  EXPECT_EQ(server.lastTarget(), "/text?body=ping");
+}
+
+TEST_F(ConnectionTest, AnEmptyHandleIsAValue) {
+  Connection empty;
+  EXPECT_TRUE(empty.isEmpty());
+  EXPECT_TRUE(empty == Connection());
+  empty.cancel();
+  const Connection started = start(server.url("/text"), recorder);
+  EXPECT_FALSE(started == empty);
+  ASSERT_TRUE(loop.runUntilIdle());
+}
+
+}  // namespace
+}  // namespace net

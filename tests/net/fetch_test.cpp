@@ -1,0 +1,96 @@
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+#include "platform/net/fetch.h"
+#include "platform/runloop/run_loop.h"
+#include "tests/net/test_server.h"
+
+namespace net {
+namespace {
+
+using testing::RefusingPort;
+using testing::TestServer;
+
+class FetchTest : public ::testing::Test {
+ protected:
+  // Fetches on a background thread, as the icon and report threads do.
+  FetchResult fetchOnAThread(Request request) {
+    FetchResult result;
+    loop.startThread([&result, request = std::move(request)] { result = fetch(request); });
+    EXPECT_TRUE(loop.runUntilIdle());
+    return result;
+  }
+  FetchResult fetchOnAThread(const std::string& url) {
+    Request request;
+    request.url = url;
+    return fetchOnAThread(std::move(request));
+  }
+
+  runloop::RunLoop loop{std::make_shared<runloop::RealClock>()};
+  TestServer server;
+};
+
+TEST_F(FetchTest, GivesStatusAndBodyForEveryStatus) {
+  const struct {
+    const char* target;
+    int status;
+    const char* body;
+  } cases[] = {
+      {"/text?body=icon", 200, "icon"},
+      {"/text?status=404&body=missing", 404, "missing"},
+      {"/empty", 200, ""},
+      {"/redirect?to=/text%3Fbody%3Dmoved", 200, "moved"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.target);
+    const FetchResult result = fetchOnAThread(server.url(c.target));
+    EXPECT_FALSE(result.error.has_value()) << result.error->message;
+    EXPECT_EQ(result.status, c.status);
+    EXPECT_EQ(base::viewOf(result.body), c.body);
+  }
+}
+
+TEST_F(FetchTest, GivesAnErrorWhenTheExchangeBreaks) {
+  RefusingPort refusing;
+  Request slow;
+  slow.url = server.url("/wait?ms=10000");
+  slow.timeoutSeconds = 0.3;
+  Request large;
+  large.url = server.url("/bytes?n=2000&chunked");
+  large.maxReplyBytes = 1000;
+  const struct {
+    Request request;
+    ErrorCode code;
+  } cases[] = {
+      {Request{.url = refusing.url("/f0")}, ErrorCode::cannotConnect},
+      {Request{.url = "http://h/f0?isu=a b"}, ErrorCode::badAddress},
+      {Request{.url = server.url("/redirect?to=file%3A%2F%2F%2Fetc%2Fpasswd")}, ErrorCode::unsupportedScheme},
+      {slow, ErrorCode::timedOut},
+      {large, ErrorCode::tooLarge},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.request.url);
+    const FetchResult result = fetchOnAThread(c.request);
+    ASSERT_TRUE(result.error.has_value());
+    EXPECT_EQ(result.error->code, c.code) << result.error->message;
+  }
+}
+
+TEST_F(FetchTest, ThreadsFetchAtTheSameTime) {
+  std::vector<FetchResult> results(4);
+  for (std::size_t i = 0; i < results.size(); ++i) {
+    loop.startThread([this, i, &results] {
+      results[i] = fetch(Request{.url = server.url("/text?body=" + std::to_string(i))});
+    });
+  }
+  ASSERT_TRUE(loop.runUntilIdle());
+  for (std::size_t i = 0; i < results.size(); ++i) {
+    EXPECT_EQ(results[i].status, 200);
+    EXPECT_EQ(base::viewOf(results[i].body), std::to_string(i));
+  }
+}
+
+}  // namespace
+}  // namespace net

@@ -1,0 +1,75 @@
+#include <gtest/gtest.h>
+
+#include "platform/net/reachability.h"
+#include "platform/runloop/run_loop.h"
+#include "tests/net/test_server.h"
+
+namespace net {
+namespace {
+
+using testing::RefusingPort;
+using testing::TestServer;
+
+class ReachabilityTest : public ::testing::Test {
+ protected:
+  // Probes the address and waits for the answer.
+  NetworkStatus probe(Reachability& reachability, const std::string& address) {
+    reachability.setProbeAddress(address);
+    EXPECT_TRUE(loop.runUntilIdle());
+    return reachability.status();
+  }
+
+  runloop::RunLoop loop{std::make_shared<runloop::VirtualClock>()};
+};
+
+TEST_F(ReachabilityTest, TheForcedModesAnswerWithoutProbing) {
+  Reachability reachability;
+  reachability.setMode(NetworkMode::off);
+  reachability.setProbeAddress("http://127.0.0.1:1/");
+  EXPECT_EQ(reachability.status(), NetworkStatus::notReachable);
+  EXPECT_EQ(loop.pendingActivities(), 0);
+  reachability.setMode(NetworkMode::on);
+  EXPECT_EQ(reachability.status(), NetworkStatus::reachable);
+  EXPECT_EQ(loop.pendingActivities(), 0);
+}
+
+TEST_F(ReachabilityTest, AutomaticAsksWhetherTheHostAcceptsAConnection) {
+  Reachability reachability;
+  TestServer server;
+  RefusingPort refusing;
+  EXPECT_EQ(probe(reachability, server.url("/stackwell/omnideck_v2")), NetworkStatus::reachable);
+  EXPECT_EQ(probe(reachability, refusing.url("/stackwell/omnideck_v2")), NetworkStatus::notReachable);
+  EXPECT_EQ(probe(reachability, server.url("")), NetworkStatus::reachable);
+  EXPECT_EQ(probe(reachability, "http://host.invalid/"), NetworkStatus::notReachable);
+}
+
+TEST_F(ReachabilityTest, WithoutAHostToProbeItAnswersReachable) {
+  Reachability reachability;
+  for (const char* address : {"", "not an address", "file:///etc/hosts"}) {
+    EXPECT_EQ(probe(reachability, address), NetworkStatus::reachable) << address;
+  }
+}
+
+TEST_F(ReachabilityTest, AnOldAnswerIsRefreshedWithoutWaitingForIt) {
+  Reachability reachability(0);
+  TestServer server;
+  EXPECT_EQ(probe(reachability, server.url("/")), NetworkStatus::reachable);
+  ASSERT_TRUE(loop.runUntilIdle());
+  server.stop();
+  // Reads the last answer and starts a fresh probe.
+  EXPECT_EQ(reachability.status(), NetworkStatus::reachable);
+  ASSERT_TRUE(loop.runUntilIdle());
+  EXPECT_EQ(reachability.status(), NetworkStatus::notReachable);
+}
+
+TEST_F(ReachabilityTest, TheSharedInstanceTakesTheHostsOption) {
+  Reachability& shared = Reachability::shared();
+  EXPECT_EQ(&shared, &Reachability::shared());
+  const NetworkMode before = shared.mode();
+  shared.setMode(NetworkMode::off);
+  EXPECT_EQ(shared.status(), NetworkStatus::notReachable);
+  shared.setMode(before);
+}
+
+}  // namespace
+}  // namespace net

@@ -1,0 +1,168 @@
+#pragma once
+
+#include <httplib.h>
+#include <netinet/in.h>
+#include <sys/socket.h>
+#include <unistd.h>
+
+#include <chrono>
+#include <condition_variable>
+#include <cstring>
+#include <mutex>
+#include <string>
+#include <thread>
+
+namespace net::testing {
+
+// An HTTP server on 127.0.0.1 on a free port, serving the routes the tests need:
+//   /text?body=B&status=S   the body B (default "hello") with status S (default 200)
+//   /empty                  200 with no body
+//   /chunks                 three chunks without a length
+//   /bytes?n=N[&chunked]    N bytes, with a length unless chunked
+//   /redirect?to=URL        302 to URL
+//   /loop                   302 to itself
+//   /held                   the headers and a first chunk, the rest once release() is called
+//   /wait?ms=M              the reply after M milliseconds or release(), whichever comes first
+//   /echo                   the method, the content type, the header X-Probe and the body
+class TestServer {
+ public:
+  TestServer() {
+    // One request per connection, so that stopping never waits for an idle kept-alive one.
+    server_.set_keep_alive_max_count(1);
+    addRoutes();
+    port_ = server_.bind_to_any_port("127.0.0.1");
+    thread_ = std::thread([this] { server_.listen_after_bind(); });
+    while (!server_.is_running()) std::this_thread::sleep_for(std::chrono::milliseconds(1));
+  }
+  ~TestServer() { stop(); }
+  TestServer(const TestServer&) = delete;
+  TestServer& operator=(const TestServer&) = delete;
+
+  void stop() {
+    release();
+    if (thread_.joinable()) {
+      server_.stop();
+      thread_.join();
+    }
+  }
+
+  int port() const { return port_; }
+  std::string url(const std::string& target) const {
+    return "http://127.0.0.1:" + std::to_string(port_) + target;
+  }
+
+  // Lets every held and waiting reply go on.
+  void release() {
+    std::lock_guard lock(mutex_);
+    released_ = true;
+    releasedChanged_.notify_all();
+  }
+
+  // The target (path and query) of the last request, as received.
+  std::string lastTarget() const {
+    std::lock_guard lock(mutex_);
+    return lastTarget_;
+  }
+
+ private:
+  void waitForRelease(std::chrono::milliseconds limit) {
+    std::unique_lock lock(mutex_);
+    releasedChanged_.wait_for(lock, limit, [this] { return released_; });
+  }
+
+  void addRoutes() {
+    server_.set_logger([this](const httplib::Request& request, const httplib::Response&) {
+      std::lock_guard lock(mutex_);
+      lastTarget_ = request.target;
+    });
+    server_.Get("/text", [](const httplib::Request& request, httplib::Response& response) {
+      response.status = request.has_param("status") ? std::stoi(request.get_param_value("status")) : 200;
+      response.set_content(request.has_param("body") ? request.get_param_value("body") : "hello", "text/plain");
+    });
+    server_.Get("/empty", [](const httplib::Request&, httplib::Response& response) { response.status = 200; });
+    server_.Get("/chunks", [](const httplib::Request&, httplib::Response& response) {
+      response.set_chunked_content_provider("text/plain", [](std::size_t, httplib::DataSink& sink) {
+        for (const char* part : {"one,", "two,", "three"}) {
+          sink.write(part, std::strlen(part));
+          std::this_thread::sleep_for(std::chrono::milliseconds(5));
+        }
+        sink.done();
+        return true;
+      });
+    });
+    server_.Get("/bytes", [](const httplib::Request& request, httplib::Response& response) {
+      const std::string body(std::stoul(request.get_param_value("n")), 'x');
+      if (!request.has_param("chunked")) {
+        response.set_content(body, "application/octet-stream");
+        return;
+      }
+      response.set_chunked_content_provider("application/octet-stream", [body](std::size_t, httplib::DataSink& sink) {
+        sink.write(body.data(), body.size());
+        sink.done();
+        return true;
+      });
+    });
+    server_.Get("/redirect", [](const httplib::Request& request, httplib::Response& response) {
+      response.set_redirect(request.get_param_value("to"));
+    });
+    server_.Get("/loop", [](const httplib::Request&, httplib::Response& response) { response.set_redirect("/loop"); });
+    server_.Get("/held", [this](const httplib::Request&, httplib::Response& response) {
+      response.set_chunked_content_provider("text/plain", [this](std::size_t, httplib::DataSink& sink) {
+        sink.write("first,", 6);
+        waitForRelease(std::chrono::seconds(20));
+        sink.write("rest", 4);
+        sink.done();
+        return true;
+      });
+    });
+    server_.Get("/wait", [this](const httplib::Request& request, httplib::Response& response) {
+      waitForRelease(std::chrono::milliseconds(std::stoi(request.get_param_value("ms"))));
+      response.set_content("waited " + request.get_param_value("ms"), "text/plain");
+    });
+    const auto echo = [](const httplib::Request& request, httplib::Response& response) {
+      response.set_content(request.method + "|" + request.get_header_value("Content-Type") + "|" +
+                               request.get_header_value("X-Probe") + "|" + request.body,
+                           "text/plain");
+    };
+    server_.Get("/echo", echo);
+    server_.Post("/echo", echo);
+  }
+
+  httplib::Server server_;
+  int port_ = 0;
+  std::thread thread_;
+  mutable std::mutex mutex_;
+  std::condition_variable releasedChanged_;
+  bool released_ = false;
+  std::string lastTarget_;
+};
+
+// A port on 127.0.0.1 that refuses connections: bound, so no one else takes it, but not
+// listening.
+class RefusingPort {
+ public:
+  RefusingPort() {
+    socket_ = ::socket(AF_INET, SOCK_STREAM, 0);
+    sockaddr_in address{};
+    address.sin_family = AF_INET;
+    address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+    ::bind(socket_, reinterpret_cast<sockaddr*>(&address), sizeof address);
+    socklen_t length = sizeof address;
+    ::getsockname(socket_, reinterpret_cast<sockaddr*>(&address), &length);
+    port_ = ntohs(address.sin_port);
+  }
+  ~RefusingPort() { ::close(socket_); }
+  RefusingPort(const RefusingPort&) = delete;
+  RefusingPort& operator=(const RefusingPort&) = delete;
+
+  int port() const { return port_; }
+  std::string url(const std::string& target) const {
+    return "http://127.0.0.1:" + std::to_string(port_) + target;
+  }
+
+ private:
+  int socket_ = -1;
+  int port_ = 0;
+};
+
+}  // namespace net::testing
