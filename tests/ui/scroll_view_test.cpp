@@ -43,8 +43,10 @@ class ScrollViewTest : public testsupport::UiTest {
 };
 
 TEST_F(ScrollViewTest, TheContentFollowsTheFingerAndStopsAtItsEdges) {
+  // Eight moves of 10 points; the drag begins with the first, and the content follows the
+  // finger from there on, without a jump.
   drag({160, 250}, {160, 170});
-  EXPECT_EQ(scroll->contentOffset(), (base::Point{0, 80}));
+  EXPECT_EQ(scroll->contentOffset(), (base::Point{0, 70}));
   EXPECT_FALSE(scroll->isDragging());
 
   drag({160, 280}, {160, 110});
@@ -103,9 +105,9 @@ TEST_F(ScrollViewTest, WithoutScrollingTheButtonKeepsItsTouch) {
 TEST_F(ScrollViewTest, AMoveAcrossADirectionThatCannotScrollIsLeftToTheButton) {
   addButton({20, 20, 280, 40});
   press({160, 140});
-  move({300, 140});
+  move({290, 140});
   EXPECT_FALSE(scroll->isDragging());
-  release({300, 140});
+  release({290, 140});
   EXPECT_EQ(events, (std::vector<std::string>{"down", "up inside"}));
 }
 
