@@ -5,6 +5,7 @@
 #include <unordered_map>
 #include <utility>
 #include <variant>
+#include <vector>
 
 #include "platform/net/exchange.h"
 #include "platform/net/network_thread.h"

@@ -6,6 +6,7 @@
 #include <optional>
 #include <string>
 
+#include "build_settings.h"
 #include "platform/net/exchange.h"
 #include "platform/net/network_thread.h"
 #include "platform/net/url.h"
@@ -96,11 +97,14 @@ void Reachability::State::record(std::uint64_t probeGeneration, bool reachable) 
 }
 
 Reachability& Reachability::shared() {
-  static Reachability instance;
+  static Reachability instance(build_settings::kContentServer);
   return instance;
 }
 
-Reachability::Reachability(double refreshSeconds) : state_(std::make_shared<State>(refreshSeconds)) {}
+Reachability::Reachability(std::string_view probeAddress, double refreshSeconds)
+    : state_(std::make_shared<State>(refreshSeconds)) {
+  state_->probeUrl = probeUrlFor(probeAddress);
+}
 
 Reachability::~Reachability() = default;
 

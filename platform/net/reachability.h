@@ -26,10 +26,12 @@ class Reachability {
   static constexpr double kDefaultRefreshSeconds = 5;
   static constexpr double kProbeTimeoutSeconds = 3;
 
-  // The process's instance, which the host configures from its options.
+  // The process's instance: automatic, probing the build's content server until the host
+  // configures it from its options (--network, --content-server).
   static Reachability& shared();
 
-  explicit Reachability(double refreshSeconds = kDefaultRefreshSeconds);
+  // Probing starts with the first status().
+  explicit Reachability(std::string_view probeAddress = {}, double refreshSeconds = kDefaultRefreshSeconds);
   Reachability(const Reachability&) = delete;
   Reachability& operator=(const Reachability&) = delete;
   ~Reachability();

@@ -17,7 +17,6 @@ class Url {
   static std::optional<Url> parse(std::string_view text);
 
   const std::string& scheme() const { return scheme_; }
-  bool hasAuthority() const { return hasAuthority_; }
   // A bracketed IP literal keeps its brackets ("[::1]").
   const std::string& host() const { return host_; }
   std::optional<int> port() const { return port_; }
@@ -28,6 +27,7 @@ class Url {
   bool hasQuery() const { return query_.has_value(); }
   std::string_view query() const { return query_ ? std::string_view(*query_) : std::string_view(); }
 
+  // An http or https URL with a host: the only kind this module fetches.
   bool isHttp() const;
 
   std::string toString() const;

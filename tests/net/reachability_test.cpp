@@ -43,6 +43,15 @@ TEST_F(ReachabilityTest, AutomaticAsksWhetherTheHostAcceptsAConnection) {
   EXPECT_EQ(probe(reachability, "http://host.invalid/"), NetworkStatus::notReachable);
 }
 
+TEST_F(ReachabilityTest, ProbesTheAddressItWasMadeWithAtTheFirstQuestion) {
+  RefusingPort refusing;
+  Reachability reachability(refusing.url("/"));
+  EXPECT_EQ(loop.pendingActivities(), 0);
+  EXPECT_EQ(reachability.status(), NetworkStatus::reachable) << "the answer before any probe";
+  ASSERT_TRUE(loop.runUntilIdle());
+  EXPECT_EQ(reachability.status(), NetworkStatus::notReachable);
+}
+
 TEST_F(ReachabilityTest, WithoutAHostToProbeItAnswersReachable) {
   Reachability reachability;
   for (const char* address : {"", "not an address", "file:///etc/hosts"}) {
@@ -51,7 +60,7 @@ TEST_F(ReachabilityTest, WithoutAHostToProbeItAnswersReachable) {
 }
 
 TEST_F(ReachabilityTest, AnOldAnswerIsRefreshedWithoutWaitingForIt) {
-  Reachability reachability(0);
+  Reachability reachability("", 0);
   TestServer server;
   EXPECT_EQ(probe(reachability, server.url("/")), NetworkStatus::reachable);
   ASSERT_TRUE(loop.runUntilIdle());

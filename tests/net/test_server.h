@@ -71,9 +71,11 @@ class TestServer {
   }
 
   void addRoutes() {
-    server_.set_logger([this](const httplib::Request& request, const httplib::Response&) {
+    // Before the handler, so that the target is known by the time the reply arrives.
+    server_.set_pre_routing_handler([this](const httplib::Request& request, httplib::Response&) {
       std::lock_guard lock(mutex_);
       lastTarget_ = request.target;
+      return httplib::Server::HandlerResponse::Unhandled;
     });
     server_.Get("/text", [](const httplib::Request& request, httplib::Response& response) {
       response.status = request.has_param("status") ? std::stoi(request.get_param_value("status")) : 200;
