@@ -50,11 +50,15 @@ class Canvas {
   void drawImage(const Image& image, base::Rect rect, float alpha = 1);
 
   // The layout's first line starts at origin; a shadow is a sharp copy at its offset, under
-  // the text.
+  // the text. The text is painted once per look, scale and place within a device pixel and
+  // kept with the layout, so that drawing it again in a steady frame copies pixels.
   void drawText(TextLayout& layout, base::Point origin, base::Color color,
                 const std::optional<TextShadow>& shadow = std::nullopt);
 
  private:
+  static TextLayout::Painted* paintedText(TextLayout& layout, base::Color color,
+                                          const std::optional<TextShadow>& shadow, double scale,
+                                          base::Point phase);
   void setSource(base::Color color, float alpha = 1);
   void roundedRectPath(base::Rect rect, float radius);
 

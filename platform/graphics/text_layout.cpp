@@ -4,6 +4,7 @@
 #include <vector>
 
 #include "platform/graphics/text_engine.h"
+#include "platform/graphics/text_painted.h"
 
 namespace graphics {
 namespace {
@@ -39,15 +40,25 @@ struct LineBox {
   int width = 0;
   int height = 0;
   int baseline = 0;
+  PangoRectangle ink{};
 };
+
+base::Rect unite(const base::Rect& a, const base::Rect& b) {
+  if (a.isEmpty()) return b;
+  if (b.isEmpty()) return a;
+  const float left = std::min(a.x(), b.x());
+  const float top = std::min(a.y(), b.y());
+  return {left, top, std::max(a.maxX(), b.maxX()) - left, std::max(a.maxY(), b.maxY()) - top};
+}
 
 std::vector<LineBox> lineBoxes(PangoLayout* layout) {
   std::vector<LineBox> boxes;
   std::unique_ptr<PangoLayoutIter, IterDeleter> iter{pango_layout_get_iter(layout)};
   do {
+    PangoRectangle ink;
     PangoRectangle logical;
-    pango_layout_iter_get_line_extents(iter.get(), nullptr, &logical);
-    boxes.push_back({logical.x, logical.width, logical.height, pango_layout_iter_get_baseline(iter.get())});
+    pango_layout_iter_get_line_extents(iter.get(), &ink, &logical);
+    boxes.push_back({logical.x, logical.width, logical.height, pango_layout_iter_get_baseline(iter.get()), ink});
   } while (pango_layout_iter_next_line(iter.get()));
   return boxes;
 }
@@ -61,6 +72,7 @@ struct TextLayout::Lines {
   bool drawsWholeLayout = true;
   bool truncated = false;
   base::Rect rect;
+  base::Rect ink;
   float lineHeight = 0;
 };
 
@@ -123,6 +135,11 @@ base::Rect TextLayout::linesRect() {
   return lines_->rect;
 }
 
+base::Rect TextLayout::inkRect() {
+  layOut();
+  return lines_->ink;
+}
+
 int TextLayout::lineCount() {
   layOut();
   return static_cast<int>(lines_->kept.size());
@@ -153,6 +170,7 @@ void TextLayout::layOut() {
     return;
   }
   laidOut_ = true;
+  painted_.reset();
   if (!lines_) {
     lines_ = std::make_unique<Lines>();
   }
@@ -173,6 +191,7 @@ void TextLayout::layOut() {
     lines.drawsWholeLayout = true;
     lines.truncated = false;
     lines.rect = {};
+    lines.ink = {};
     placements_.clear();
     return;
   }
@@ -211,6 +230,11 @@ void TextLayout::layOut() {
     height += box.height;
   }
   lines.rect = {points(left), 0, points(right - left), points(height)};
+
+  lines.ink = {};
+  for (const LineBox& box : lines.kept) {
+    lines.ink = unite(lines.ink, {points(box.ink.x), points(box.ink.y), points(box.ink.width), points(box.ink.height)});
+  }
 
   placements_.clear();
   if (!lines.drawsWholeLayout) {

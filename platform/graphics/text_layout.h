@@ -63,6 +63,8 @@ class TextLayout {
   base::Size size() { return linesRect().size; }
   // Where the kept lines lie from the layout's origin (x moves with the alignment).
   base::Rect linesRect();
+  // Where their ink lies: glyphs may reach beyond their lines.
+  base::Rect inkRect();
   int lineCount();
   // Whether text was left over (and ellipsized or cut).
   bool isTruncated();
@@ -82,7 +84,10 @@ class TextLayout {
   const std::vector<LinePlacement>* cutLines();
 
  private:
+  friend class Canvas;
   struct Lines;
+  // The text as last painted, for the canvas to paint again without laying out glyphs.
+  struct Painted;
   void invalidate() { laidOut_ = false; }
   void layOut();
 
@@ -97,6 +102,7 @@ class TextLayout {
   bool laidOut_ = false;
   std::unique_ptr<Lines> lines_;
   std::vector<LinePlacement> placements_;
+  std::unique_ptr<Painted> painted_;
 };
 
 // The size the text takes in the font, wrapped to constraint.width, with as many whole lines
