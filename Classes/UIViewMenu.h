@@ -10,7 +10,6 @@
 #include <unordered_set>
 #include <vector>
 
-#include "Classes/CatalogueRanks.h"
 #include "Classes/UIViewQuizBase.h"
 #include "platform/base/bytes.h"
 #include "platform/net/connection.h"

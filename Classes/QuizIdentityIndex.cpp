@@ -1,4 +1,4 @@
-#include "Classes/CatalogueRanks.h"
+#include "Classes/QuizIdentityIndex.h"
 
 #include "platform/base/text.h"
 
@@ -28,20 +28,4 @@ QuizIdentityIndex::QuizIdentityIndex(const xml::XMLNode& list) {
 xml::XMLNode QuizIdentityIndex::find(std::string_view identity) const {
   const auto found = elements_.find(base::toLowerAscii(identity));
   return found == elements_.end() ? xml::XMLNode() : found->second;
-}
-
-CatalogueRanks::CatalogueRanks(const xml::XMLNode& rootNodeMenu)
-    : popularity_(ranksOf(rootNodeMenu.childNode("popularity"))), newest_(ranksOf(rootNodeMenu.childNode("newest"))) {}
-
-CatalogueRanks::Ranks CatalogueRanks::ranksOf(const xml::XMLNode& list) {
-  Ranks ranks;
-  for (const auto& [identity, element] : QuizIdentityIndex(list).elements()) {
-    ranks.emplace(identity, list.positionOfChild(element));
-  }
-  return ranks;
-}
-
-std::int32_t CatalogueRanks::rankIn(const Ranks& ranks, std::string_view identity) {
-  const auto found = ranks.find(base::toLowerAscii(identity));
-  return found == ranks.end() ? -1 : found->second;
 }
