@@ -1,6 +1,7 @@
 #pragma once
 
 #include <cstdint>
+#include <functional>
 #include <memory>
 #include <string>
 #include <string_view>
@@ -80,7 +81,7 @@ class UIViewQuiz : public UIViewQuizBase {
   void seeAllTapped();
 
   // The page builders; each returns a new view for the caller to add.
-  std::shared_ptr<ui::Toolbar> createToolbar() const;
+  std::shared_ptr<ui::Toolbar> createToolbar();
   std::shared_ptr<UIViewStart> createStart() const;
   std::shared_ptr<UIViewQuestion> createQuestion(std::int32_t index);
   std::shared_ptr<UIViewResult> createResult(std::int32_t index) const;
@@ -109,12 +110,14 @@ class UIViewQuiz : public UIViewQuizBase {
   void resultAnimationDidStop();
   // Every page change ends with the toolbar and the advertisement banner in front.
   void bringBarsToFront();
-  // Starts a fade over the fade time whose end calls didStop while the player lives.
-  void beginFade(void (UIViewQuiz::*didStop)());
+  // The changes, animated over the fade time; its end calls didStop while the player lives.
+  void fade(const std::function<void()>& changes, void (UIViewQuiz::*didStop)());
+  void startNewRun();
   std::int32_t chooseQuestionPosition(std::int32_t index);
+  std::int32_t scoreResult() const;
   std::int32_t mostChosenResult() const;
-  std::int32_t resultBoundReached(std::int32_t score) const;
-  std::int32_t resultCount() const;
+  // The index when it names a result, else 0.
+  std::int32_t existingResult(std::int32_t index) const;
 
   xml::XMLNode rootNodeSettings_;
   xml::XMLNode rootNodeQuiz_;
