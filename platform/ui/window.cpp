@@ -6,6 +6,7 @@
 #include "platform/base/log.h"
 #include "platform/base/wall_clock.h"
 #include "platform/graphics/canvas.h"
+#include "platform/graphics/text_layout.h"
 #include "platform/ui/animation.h"
 #include "platform/ui/renderer.h"
 
@@ -47,7 +48,40 @@ bool Window::displayRound(View& view, bool shownAbove) {
   return ran;
 }
 
-Window::Window() : View(base::Rect{0, 0, kWidth, kHeight}) { liveWindows().push_back(this); }
+namespace {
+
+// The old platform's grey bar: the time in the middle, the battery at the right.
+class StatusBar : public View {
+ public:
+  StatusBar() : View(base::Rect{0, 0, Window::kWidth, Window::kStatusBarHeight}) {}
+
+  void drawContent(graphics::Canvas& canvas) override {
+    const float width = Window::kWidth;
+    const float height = Window::kStatusBarHeight;
+    canvas.fillVerticalGradient({0, 0, width, height}, 0, base::Color::gray(0.93f), base::Color::gray(0.69f));
+    canvas.strokeLine({0, height - 0.5f}, {width, height - 0.5f}, 1, base::Color::gray(0.4f));
+
+    clock_.setFont(graphics::Font::boldSystem(14));
+    clock_.setText(base::formatLocal(base::wallNow(), "%H:%M"));
+    const base::Size clock = clock_.size();
+    canvas.drawText(clock_, {(width - clock.width) / 2, (height - clock.height) / 2}, base::Color::black());
+
+    const base::Color ink = base::Color::gray(0.1f);
+    const base::Rect battery{width - 31, 5, 22, 10};
+    canvas.strokeRoundedRect(battery, 2, 1, ink);
+    canvas.fillRect({battery.maxX(), 8, 2, 4}, ink);
+    canvas.fillRect({battery.x() + 2, battery.y() + 2, battery.width() - 4, battery.height() - 4}, ink);
+  }
+
+ private:
+  graphics::TextLayout clock_;
+};
+
+}  // namespace
+
+Window::Window() : View(base::Rect{0, 0, kWidth, kHeight}), statusBar_(std::make_shared<StatusBar>()) {
+  liveWindows().push_back(this);
+}
 
 Window::~Window() {
   std::erase(liveWindows(), this);
@@ -58,8 +92,17 @@ Window::~Window() {
 
 Window* Window::current() { return liveWindows().empty() ? nullptr : liveWindows().back(); }
 
-void Window::setStatusBarHidden(bool hidden) {
+void Window::setStatusBarHidden(bool hidden, StatusBarAnimation animation) {
   statusBarHidden_ = hidden;
+  const base::Rect place{0, hidden ? -kStatusBarHeight : 0, kWidth, kStatusBarHeight};
+  if (animation == StatusBarAnimation::slide) {
+    Animation::begin("status bar");
+    Animation::setDuration(kStatusBarSlideDuration);
+    statusBar_->setFrame(place);
+    Animation::commit();
+  } else {
+    statusBar_->setFrame(place);
+  }
   dirty_ = true;
 }
 
@@ -132,27 +175,8 @@ void Window::renderInto(cairo_surface_t* surface, float scale) {
     const std::shared_ptr<View> modal = modalViews_[i];
     renderer.draw(*modal);
   }
-  if (!statusBarHidden_) {
-    drawStatusBar(canvas);
-  }
+  renderer.draw(*statusBar_);
   animatedAtLastRender_ = Animation::blocksInFlight() > 0;
-}
-
-void Window::drawStatusBar(graphics::Canvas& canvas) {
-  const base::Rect bar{0, 0, kWidth, kStatusBarHeight};
-  canvas.fillVerticalGradient(bar, 0, base::Color::gray(0.93f), base::Color::gray(0.69f));
-  canvas.strokeLine({0, kStatusBarHeight - 0.5f}, {kWidth, kStatusBarHeight - 0.5f}, 1, base::Color::gray(0.4f));
-
-  statusBarClock_.setFont(graphics::Font::boldSystem(14));
-  statusBarClock_.setText(base::formatLocal(base::wallNow(), "%H:%M"));
-  const base::Size clock = statusBarClock_.size();
-  canvas.drawText(statusBarClock_, {(kWidth - clock.width) / 2, (kStatusBarHeight - clock.height) / 2},
-                  base::Color::black());
-
-  const base::Rect battery{kWidth - 31, 5, 22, 10};
-  canvas.strokeRoundedRect(battery, 2, 1, base::Color::gray(0.1f));
-  canvas.fillRect({battery.maxX(), 8, 2, 4}, base::Color::gray(0.1f));
-  canvas.fillRect({battery.x() + 2, battery.y() + 2, battery.width() - 4, battery.height() - 4}, base::Color::gray(0.1f));
 }
 
 bool Window::needsRender() const { return dirty_ || animatedAtLastRender_ || Animation::blocksInFlight() > 0; }

@@ -8,7 +8,6 @@
 #include "platform/base/geometry.h"
 #include "platform/graphics/canvas.h"
 #include "platform/graphics/image.h"
-#include "platform/graphics/text_layout.h"
 #include "platform/ui/touch.h"
 #include "platform/ui/view.h"
 
@@ -20,11 +19,14 @@ namespace ui {
 // every root view; while one is up, touches go only to the front-most. The status bar, when
 // shown, is painted over the top 20 points. The most recently made window that still lives
 // is the current one. Main thread only.
+enum class StatusBarAnimation { none, slide };
+
 class Window : public View {
  public:
   static constexpr float kWidth = 320;
   static constexpr float kHeight = 480;
   static constexpr float kStatusBarHeight = 20;
+  static constexpr runloop::Seconds kStatusBarSlideDuration = 0.3;
 
   Window();
   ~Window() override;
@@ -32,7 +34,8 @@ class Window : public View {
   static Window* current();
 
   bool isStatusBarHidden() const { return statusBarHidden_; }
-  void setStatusBarHidden(bool hidden);
+  // A slide moves the bar out over the top edge (or back in) like an animation block.
+  void setStatusBarHidden(bool hidden, StatusBarAnimation animation = StatusBarAnimation::none);
 
   // Modal views, back to front; a view shown again moves to the front.
   void showModal(std::shared_ptr<View> view);
@@ -66,17 +69,17 @@ class Window : public View {
   // Layout everywhere, drawRect where shown; true when any hook ran.
   static bool displayRound(View& view, bool shownAbove);
   void detachSubview(View& view) override;
-  void drawStatusBar(graphics::Canvas& canvas);
   void deliverMove(base::Point location);
   View* touchReceiver() const;
   void takeOverIfAsked();
 
   bool statusBarHidden_ = false;
+  // Not in the tree: no touches, no tree dump; painted over everything.
+  std::shared_ptr<View> statusBar_;
   std::vector<std::shared_ptr<View>> modalViews_;
   bool dirty_ = true;
   bool animatedAtLastRender_ = false;
 
-  graphics::TextLayout statusBarClock_;
   Touch touch_;
   bool touchActive_ = false;
 };

@@ -154,6 +154,20 @@ TEST_F(WindowTest, TheStatusBarCoversTheTopTwentyPointsUnlessHidden) {
   base::setWallClockOverride(std::nullopt);
 }
 
+TEST_F(WindowTest, TheStatusBarSlidesOutOverTheTopEdge) {
+  filled(window(), {0, 0, 320, 480}, kRed);
+  window().setStatusBarHidden(false);
+  EXPECT_FALSE(pixelNear(render().at(5, 15), kRed));
+  window().setStatusBarHidden(true, StatusBarAnimation::slide);
+  EXPECT_TRUE(window().isStatusBarHidden());
+  wait(Window::kStatusBarSlideDuration / 2);
+  const testsupport::Screen halfway = render();
+  EXPECT_FALSE(pixelNear(halfway.at(5, 2), kRed));
+  EXPECT_TRUE(pixelNear(halfway.at(5, 15), kRed));
+  EXPECT_TRUE(settle());
+  EXPECT_TRUE(pixelNear(render().at(5, 2), kRed));
+}
+
 TEST_F(WindowTest, ModalViewsPaintAboveEveryRootViewAddedLater) {
   auto alert = std::make_shared<View>(base::Rect{60, 200, 200, 80});
   alert->setBackgroundColor(kBlue);
