@@ -6,6 +6,7 @@
 #include "Classes/MindlarkAppDelegate.h"
 #include "Classes/QuizPageElements.h"
 #include "Classes/UIImageManager.h"
+#include "Classes/UIViewMenu.h"
 #include "Classes/UIViewMenuCell.h"
 #include "Classes/UIViewQuestion.h"
 #include "Classes/UIViewResult.h"

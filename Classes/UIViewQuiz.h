@@ -29,8 +29,6 @@ constexpr std::string_view KEY_IMAGE_QUESTION_PAGE_BUTTON_NORMAL = "question_pag
 constexpr std::string_view KEY_IMAGE_QUESTION_PAGE_BUTTON_HIGHLIGHTED = "question_page_button_highlighted";
 constexpr std::string_view KEY_IMAGE_RESULT_PAGE_BUTTON_NORMAL = "result_page_button_normal";
 constexpr std::string_view KEY_IMAGE_RESULT_PAGE_BUTTON_HIGHLIGHTED = "result_page_button_highlighted";
-// Followed by the quiz identity: the day of the quiz's last popularity ping.
-constexpr std::string_view KEY_QUIZ_POPULARITY = "quiz_popularity_";
 
 // The quiz player: plays the quiz of one catalogue entry from its two stored documents, a
 // start page, one question page per run position and a result page, each faded in over the
