@@ -133,7 +133,7 @@ class UIViewMenu : public UIViewQuizBase,
   // Merges the received catalogue into the stored one, section by section (stored is changed;
   // the sections that move over leave received), and removes from the store the resources of
   // every stored quiz that the reply drops or changes, and the ping day of every dropped one.
-  static MergedMenu mergeMenu(xml::XMLNode& stored, xml::XMLNode& received, store::UserDefaults& defaults);
+  static MergedMenu mergeMenu(xml::XMLNode stored, const xml::XMLNode& received, store::UserDefaults& defaults);
 
   static ui::BarStyle barStyleNamed(std::string_view name);
 
