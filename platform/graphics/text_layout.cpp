@@ -14,6 +14,16 @@ constexpr int kHeightTolerance = PANGO_SCALE / 64;
 
 float points(int pangoUnits) { return static_cast<float>(pangoUnits) / PANGO_SCALE; }
 
+// A length in Pango units, or -1 for none: documents may give any number, and a width or
+// height beyond what Pango's units can hold (or not a number at all) means no limit.
+int pangoLimit(float length) {
+  constexpr float kLongest = 1e6f;
+  if (!(length < kLongest)) {
+    return -1;
+  }
+  return static_cast<int>(std::max(0.0f, length) * PANGO_SCALE);
+}
+
 PangoEllipsizeMode ellipsizeMode(LineBreakMode mode) {
   switch (mode) {
     case LineBreakMode::headTruncation: return PANGO_ELLIPSIZE_START;
@@ -178,7 +188,8 @@ void TextLayout::layOut() {
   PangoLayout* layout = lines.layout.get();
   pango_layout_set_font_description(layout, font_.description());
   pango_layout_set_text(layout, text_.data(), static_cast<int>(text_.size()));
-  pango_layout_set_width(layout, width_ >= kUnlimited ? -1 : std::max(0, static_cast<int>(width_ * PANGO_SCALE)));
+  const int widthLimit = pangoLimit(width_);
+  pango_layout_set_width(layout, widthLimit);
   pango_layout_set_wrap(layout, mode_ == LineBreakMode::characterWrap ? PANGO_WRAP_CHAR : PANGO_WRAP_WORD_CHAR);
   pango_layout_set_alignment(layout, pangoAlignment(alignment_));
   pango_layout_set_ellipsize(layout, PANGO_ELLIPSIZE_NONE);
@@ -196,7 +207,8 @@ void TextLayout::layOut() {
     return;
   }
 
-  const long heightLimit = maxHeight_ >= kUnlimited ? -1 : static_cast<long>(maxHeight_ * PANGO_SCALE) + kHeightTolerance;
+  const int maxHeight = pangoLimit(maxHeight_);
+  const long heightLimit = maxHeight < 0 ? -1 : static_cast<long>(maxHeight) + kHeightTolerance;
   std::size_t keep = 0;
   long keptHeight = 0;
   for (const LineBox& box : all) {
@@ -211,7 +223,7 @@ void TextLayout::layOut() {
   lines.truncated = keep < all.size();
 
   const PangoEllipsizeMode ellipsize = ellipsizeMode(mode_);
-  if (lines.truncated && ellipsize != PANGO_ELLIPSIZE_NONE && width_ < kUnlimited) {
+  if (lines.truncated && ellipsize != PANGO_ELLIPSIZE_NONE && widthLimit >= 0) {
     // Pango keeps the lines that fit the height and ends the last one with the ellipsis.
     pango_layout_set_ellipsize(layout, ellipsize);
     pango_layout_set_height(layout, static_cast<int>(keptHeight) + kHeightTolerance);

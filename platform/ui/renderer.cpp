@@ -1,6 +1,7 @@
 #include "platform/ui/renderer.h"
 
 #include <algorithm>
+#include <cmath>
 
 #include "platform/ui/view.h"
 
@@ -9,6 +10,11 @@ namespace {
 
 // Below this a view's paint rounds to nothing in eight-bit channels.
 constexpr float kInvisibleAlpha = 1.0f / 512;
+
+bool isFinite(const base::Rect& rect) {
+  return std::isfinite(rect.x()) && std::isfinite(rect.y()) && std::isfinite(rect.width()) &&
+         std::isfinite(rect.height());
+}
 
 bool needsGroup(const View& view, float alpha) {
   if (alpha >= 1) {
@@ -24,10 +30,12 @@ void Renderer::draw(View& view) {
     return;
   }
   const float alpha = std::min(1.0f, view.presentationAlpha(time_));
-  if (alpha < kInvisibleAlpha) {
+  const base::Rect frame = view.presentationFrame(time_);
+  // A frame from a document that is not a number would put cairo's context in an error
+  // state and blank the rest of the frame: such a view is not shown.
+  if (!(alpha >= kInvisibleAlpha) || !isFinite(frame) || !isFinite(view.bounds())) {
     return;
   }
-  const base::Rect frame = view.presentationFrame(time_);
   const bool contained = view.subviews().empty() || view.clipsToBounds();
   if (contained && !canvas_.isVisible(frame)) {
     return;

@@ -211,14 +211,12 @@ Window* View::window() const {
 
 namespace {
 
-// The point in the root's coordinates: up through every frame and scroll offset.
+// The point in the coordinates that the root's frame is given in (the window's, for a
+// tree in a window): up through every frame and scroll offset.
 base::Point toRoot(const View* view, base::Point point) {
-  for (; view != nullptr && view->superview() != nullptr; view = view->superview()) {
+  for (; view != nullptr; view = view->superview()) {
     const base::Rect bounds = view->bounds();
     point = {point.x - bounds.x() + view->frame().x(), point.y - bounds.y() + view->frame().y()};
-  }
-  if (view != nullptr) {
-    point = {point.x - view->bounds().x() + view->frame().x(), point.y - view->bounds().y() + view->frame().y()};
   }
   return point;
 }

@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <limits>
 #include <string>
 
 #include "platform/graphics/text_layout.h"
@@ -53,6 +54,19 @@ TEST(MeasureText, EveryBreakModeWrapsTheSameWhenNothingIsLeftOver) {
 
 TEST(MeasureText, EmptyTextIsZero) {
   EXPECT_EQ(measureText("", Font::system(17), {100, 100}, LineBreakMode::tailTruncation), (base::Size{0, 0}));
+}
+
+TEST(MeasureText, LimitsThatAreNoNumbersOrHugeMeanNoLimit) {
+  const Font font = Font::named("Helvetica", 16);
+  const base::Size oneLine = measureText(kName, font, {1e9f, 1e9f}, LineBreakMode::wordWrap);
+  const float nan = std::numeric_limits<float>::quiet_NaN();
+  const float inf = std::numeric_limits<float>::infinity();
+  for (base::Size limit : {base::Size{nan, 100}, base::Size{inf, 100}, base::Size{1e30f, 100}}) {
+    SCOPED_TRACE(limit.width);
+    EXPECT_EQ(measureText(kName, font, limit, LineBreakMode::tailTruncation), oneLine);
+  }
+  const base::Size narrow = measureText(kName, font, {-5, inf}, LineBreakMode::wordWrap);
+  EXPECT_GT(narrow.height, oneLine.height * 10);
 }
 
 TEST(MeasureText, MatchesTheLayoutThatDrawsTheSameText) {

@@ -1,5 +1,7 @@
 #include <gtest/gtest.h>
 
+#include <limits>
+
 #include "platform/base/wall_clock.h"
 #include "platform/ui/animation.h"
 #include "platform/ui/label.h"
@@ -82,6 +84,22 @@ TEST_F(WindowTest, ClipsToBoundsCutsTheSubtreeAndScrollsItsContent) {
   EXPECT_TRUE(pixelNear(screen.at(60, 115), kBlue));  // 100 - 40 + 50 + 5
   EXPECT_TRUE(pixelNear(screen.at(160, 60), base::Color::black()));
   EXPECT_TRUE(pixelNear(screen.at(60, 155), base::Color::black()));
+}
+
+TEST_F(WindowTest, ViewsWithFramesOrAlphaThatAreNoNumbersDoNotSpoilTheFrame) {
+  const float nan = std::numeric_limits<float>::quiet_NaN();
+  const float inf = std::numeric_limits<float>::infinity();
+  filled(window(), {nan, 0, 100, 100}, kBlue);
+  filled(window(), {0, 0, inf, 100}, kBlue);
+  filled(window(), {0, 0, 100, 100}, kBlue)->setAlpha(nan);
+  filled(window(), {1e30f, -1e30f, 1e30f, 1e30f}, kBlue);
+  auto label = std::make_shared<Label>(base::Rect{0, 0, 1e30f, inf});
+  label->setText("Any text");
+  window().addSubview(label);
+  filled(window(), {100, 100, 100, 100}, kRed);
+  const testsupport::Screen screen = render();
+  EXPECT_TRUE(pixelNear(screen.at(150, 150), kRed));
+  EXPECT_TRUE(pixelNear(screen.at(250, 250), base::Color::black()));
 }
 
 TEST_F(WindowTest, RendersMidSlideAndMidFadeAtTheClocksTime) {
