@@ -44,6 +44,8 @@ class TextLayout {
 
   void setText(std::string_view text);
   void setFont(const Font& font);
+  // Widths and heights of a million points or more, and ones that are no numbers, set no
+  // limit; negative ones count as 0.
   void setWidth(float width);
   // 0 for no limit.
   void setMaxLines(int lines);
