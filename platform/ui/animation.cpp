@@ -142,6 +142,12 @@ void Animation::commit() {
   }
   OpenBlock block = std::move(openBlocks().back());
   openBlocks().pop_back();
+  if (!runloop::RunLoop::exists()) {
+    // Nothing could ever deliver the did-stop; the changes show at once.
+    *block.timing = {0, 0, block.curve, true};
+    base::log("Animation committed without a run loop: no did-stop will come.");
+    return;
+  }
 
   runloop::RunLoop& loop = runloop::RunLoop::main();
   *block.timing = {loop.now(), block.duration, block.curve, true};

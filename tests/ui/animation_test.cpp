@@ -3,6 +3,7 @@
 #include <string>
 #include <vector>
 
+#include "platform/base/log.h"
 #include "platform/ui/animation.h"
 #include "tests/support/ui_harness.h"
 
@@ -176,6 +177,18 @@ TEST_F(AnimationTest, ACommitWithoutBeginIsIgnored) {
   Animation::commit();
   EXPECT_EQ(Animation::blocksInFlight(), 0);
   EXPECT_FALSE(Animation::isRecording());
+}
+
+TEST(AnimationWithoutLoop, ChangesShowAtOnceAndTheBlockIsDropped) {
+  View view({0, 0, 10, 10});
+  base::LogCapture log;
+  Animation::begin("early");
+  Animation::setDuration(1);
+  view.setFrame({50, 0, 10, 10});
+  Animation::commit();
+  EXPECT_EQ(view.presentationFrame(), view.frame());
+  EXPECT_EQ(Animation::blocksInFlight(), 0);
+  EXPECT_TRUE(log.contains("Animation committed without a run loop: no did-stop will come."));
 }
 
 TEST(AnimationCurve, EaseInOutIsSymmetricAndMonotonic) {
