@@ -1,5 +1,7 @@
 #pragma once
 
+#include <array>
+#include <cstddef>
 #include <cstdint>
 #include <initializer_list>
 #include <string>
@@ -17,49 +19,103 @@ class Label;
 constexpr std::string_view KEY_IMAGE_CELL_BACKGROUND = "cell_background";
 constexpr std::string_view KEY_IMAGE_CELL_ARROW = "cell_arrow";
 
-// The look of every catalogue row, read from the ui subtree of the catalogue document.
+// The five style values of a row label, applied in this order: lines, font, text colour,
+// shadow colour, shadow offset. Nothing else of the label changes.
+struct CatalogueLabelStyle {
+  int lines = 0;
+  graphics::Font font;
+  base::Color color;
+  base::Color shadowColor;
+  base::Size shadowOffset;
+
+  void applyTo(ui::Label& label) const;
+};
+
+// A row label element: its frame and its style.
+struct CatalogueLabelLook {
+  base::Rect frame;
+  CatalogueLabelStyle style;
+};
+
+// A row image element: the resource file name of its picture and its frame.
+struct CatalogueImageLook {
+  std::string file;
+  base::Rect frame;
+};
+
+// Everything that dresses a catalogue row. It is the same for every row of a catalogue.
+struct CatalogueEntryLook {
+  base::Rect frame;
+  base::Color color;
+  CatalogueImageLook background;
+  CatalogueLabelLook name;
+  CatalogueLabelLook description;
+  CatalogueImageLook arrow;
+  CatalogueLabelLook status;
+  base::Rect iconFrame;
+};
+
+// The look of the catalogue's rows, read from the ui subtree of the catalogue document.
 //
 // One rule reads every value: from the root, take the first child named "ui", then "table",
 // then "cell", then the first child of each name of the path (names compared without regard
 // to ASCII case), and take the attribute at a position; attribute names are never looked
-// at. Each value walks from the root again, so every row reads what the document holds at
-// that moment. Nothing is tested or defaulted: a missing element or attribute reads as the
-// empty text, and a text that begins with no number reads as 0, so a damaged skin still
-// gives a catalogue, and the next catalogue download can mend it.
+// at. Nothing is tested or defaulted: a missing element or attribute reads as the empty
+// text, and a text that begins with no number reads as 0, so a damaged skin still gives a
+// catalogue, and the next catalogue download can mend it.
 //
 // A skin refers to the root it was made with, which must outlive it. Main thread only.
 class CatalogueSkin {
  public:
-  // Element names below ui/table/cell, outermost first.
-  using Path = std::initializer_list<std::string_view>;
+  // Element names below ui/table/cell, outermost first: at most kMaxDepth of them (a longer
+  // path names no element). A value, so that it can be kept.
+  class Path {
+   public:
+    static constexpr std::size_t kMaxDepth = 3;
+
+    Path(std::initializer_list<std::string_view> names);
+
+    auto begin() const { return names_.begin(); }
+    auto end() const { return names_.begin() + static_cast<std::ptrdiff_t>(depth_); }
+    bool isTooDeep() const { return tooDeep_; }
+
+   private:
+    std::array<std::string_view, kMaxDepth> names_{};
+    std::size_t depth_ = 0;
+    bool tooDeep_ = false;
+  };
 
   explicit CatalogueSkin(const xml::XMLNode& rootNodeMenu) : root_(rootNodeMenu) {}
 
-  std::string text(Path path, int position) const;
+  std::string text(const Path& path, int position) const;
   // The leading decimal number, in double precision.
-  double number(Path path, int position) const;
+  double number(const Path& path, int position) const;
   // The leading whole number (a fraction is dropped), 32 bits.
-  std::int32_t wholeNumber(Path path, int position) const;
+  std::int32_t wholeNumber(const Path& path, int position) const;
 
   // The attribute groups, one read per attribute, in position order.
   // x, y, width, height.
-  base::Rect coordinates(Path path) const;
+  base::Rect coordinates(const Path& path) const;
   // Red, green, blue, alpha.
-  base::Color color(Path path) const;
+  base::Color color(const Path& path) const;
   // Width, height.
-  base::Size offset(Path path) const;
+  base::Size offset(const Path& path) const;
   // The number truncated toward zero.
-  int lines(Path path) const;
+  int lines(const Path& path) const;
   // The name as written, at the whole-number size.
-  graphics::Font font(Path path) const;
+  graphics::Font font(const Path& path) const;
 
-  // The five style values of a row label, from the label element of that name ("name",
-  // "description", "status") in this order: lines, font, color, shadow/color, shadow/offset.
-  // Nothing else of the label changes.
-  void styleLabel(ui::Label& label, std::string_view part) const;
+  // The label element of that name ("name", "description", "status"): coordinates, lines,
+  // font, color, shadow/color, shadow/offset.
+  CatalogueLabelLook labelLook(std::string_view part) const;
+  // An image element ("background", "arrow"): image, coordinates.
+  CatalogueImageLook imageLook(std::string_view part) const;
+  // Every value of a row. The document does not change while the entries are built, so the
+  // build reads this once rather than once per row: ten thousand rows cost one reading.
+  CatalogueEntryLook entryLook() const;
 
  private:
-  xml::XMLNode element(Path path) const;
+  xml::XMLNode element(const Path& path) const;
 
   const xml::XMLNode& root_;
 };

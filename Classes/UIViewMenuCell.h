@@ -11,7 +11,7 @@
 #include "platform/net/connection.h"
 #include "platform/ui/view.h"
 
-class CatalogueSkin;
+struct CatalogueEntryLook;
 class UIImageManager;
 class UIViewMenu;
 namespace ui {
@@ -67,9 +67,12 @@ class UIViewMenuCell : public ui::View, public net::ConnectionDelegate {
   // The order value by its name, "popularity" or "newest"; nullopt for any other name.
   std::optional<std::int32_t> orderValue(std::string_view key) const;
 
-  // Dresses the entry from the catalogue's skin: background, name, row colour, description,
-  // arrow and status, in that order, and answers the frame the icon views take.
-  base::Rect applySkin(const CatalogueSkin& skin, UIImageManager& images);
+  // Dresses the entry in the catalogue's look: background, name, row colour, description,
+  // arrow and status, in that order, bottom to top. The name label takes the height its text
+  // needs (never more than its frame) when the entry is first displayed: measuring costs as
+  // much as the rest of the entry, and only the rows in sight are ever displayed.
+  void applySkin(const CatalogueEntryLook& look, UIImageManager& images);
+  void drawRect(base::Rect rect) override;
 
   const std::string& identity() const { return identity_; }
   void setIdentity(std::string identity) { identity_ = std::move(identity); }
@@ -114,6 +117,7 @@ class UIViewMenuCell : public ui::View, public net::ConnectionDelegate {
   net::Connection connectionSettings_;
   net::Connection connectionQuiz_;
   ui::Label* labelStatus_ = nullptr;
+  ui::Label* labelNameToFit_ = nullptr;
   ui::ImageView* imageViewArrow_ = nullptr;
   std::int32_t popularity_ = 0;
   std::int32_t newest_ = 0;

@@ -7,60 +7,57 @@
 
 namespace {
 
-// A row label as every row part starts: framed by the part's coordinates, clear.
-std::shared_ptr<ui::Label> makeRowLabel(const CatalogueSkin& skin, std::string_view part) {
-  auto label = std::make_shared<ui::Label>(skin.coordinates({part, "coordinates"}));
+std::shared_ptr<ui::Label> makeRowLabel(const CatalogueLabelLook& look) {
+  auto label = std::make_shared<ui::Label>(look.frame);
   label->setBackgroundColor(base::Color::clear());
   return label;
 }
 
-std::shared_ptr<ui::ImageView> makeRowImage(const CatalogueSkin& skin, UIImageManager& images, std::string_view part,
+std::shared_ptr<ui::ImageView> makeRowImage(const CatalogueImageLook& look, UIImageManager& images,
                                             std::string_view key) {
-  const std::string file = skin.text({part, "image"}, 0);
-  const base::Rect frame = skin.coordinates({part, "coordinates"});
-  auto view = std::make_shared<ui::ImageView>(images.getImage(file, std::string(key)));
-  view->setFrame(frame);
+  auto view = std::make_shared<ui::ImageView>(images.getImage(look.file, std::string(key)));
+  view->setFrame(look.frame);
   return view;
-}
-
-// The name starts at the top of its frame: the label takes the height its text needs,
-// never more than the frame gives.
-void fitHeight(ui::Label& label) {
-  const base::Rect frame = label.frame();
-  const base::Size needed = graphics::measureText(label.text(), label.font(), frame.size, label.lineBreakMode());
-  label.setFrame({frame.x(), frame.y(), frame.width(), needed.height});
 }
 
 }  // namespace
 
-base::Rect UIViewMenuCell::applySkin(const CatalogueSkin& skin, UIImageManager& images) {
-  addSubview(makeRowImage(skin, images, "background", KEY_IMAGE_CELL_BACKGROUND));
+void UIViewMenuCell::applySkin(const CatalogueEntryLook& look, UIImageManager& images) {
+  addSubview(makeRowImage(look.background, images, KEY_IMAGE_CELL_BACKGROUND));
 
-  auto nameLabel = makeRowLabel(skin, "name");
+  auto nameLabel = makeRowLabel(look.name);
   nameLabel->setText(name());
   addSubview(nameLabel);
-  skin.styleLabel(*nameLabel, "name");
+  look.name.style.applyTo(*nameLabel);
+  labelNameToFit_ = nameLabel.get();
 
-  setBackgroundColor(skin.color({"color"}));
-  fitHeight(*nameLabel);
+  setBackgroundColor(look.color);
 
-  auto descriptionLabel = makeRowLabel(skin, "description");
+  auto descriptionLabel = makeRowLabel(look.description);
   descriptionLabel->setLineBreakMode(graphics::LineBreakMode::tailTruncation);
   descriptionLabel->setText(description());
   addSubview(descriptionLabel);
-  skin.styleLabel(*descriptionLabel, "description");
+  look.description.style.applyTo(*descriptionLabel);
 
-  auto arrow = makeRowImage(skin, images, "arrow", KEY_IMAGE_CELL_ARROW);
+  auto arrow = makeRowImage(look.arrow, images, KEY_IMAGE_CELL_ARROW);
   addSubview(arrow);
   setArrow(arrow.get());
 
-  auto statusLabel = makeRowLabel(skin, "status");
+  auto statusLabel = makeRowLabel(look.status);
   addSubview(statusLabel);
   setStatus(statusLabel.get());
   const bool ready = isReadyToPlay();
   statusLabel->setText("");
   arrow->setAlpha(ready ? 1 : 0);
-  skin.styleLabel(*statusLabel, "status");
+  look.status.style.applyTo(*statusLabel);
+}
 
-  return skin.coordinates({"icon", "coordinates"});
+void UIViewMenuCell::drawRect(base::Rect rect) {
+  ui::View::drawRect(rect);
+  if (labelNameToFit_ == nullptr) return;
+  ui::Label& label = *labelNameToFit_;
+  labelNameToFit_ = nullptr;
+  const base::Rect frame = label.frame();
+  const base::Size needed = graphics::measureText(label.text(), label.font(), frame.size, label.lineBreakMode());
+  label.setFrame({frame.x(), frame.y(), frame.width(), needed.height});
 }

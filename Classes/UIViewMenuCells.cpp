@@ -35,33 +35,32 @@ std::vector<std::shared_ptr<UIViewMenuCell>> UIViewMenu::createTableViewCells() 
   const xml::XMLNode quizzes = rootNodeMenu_.childNode("quizzes");
   const ListRanks popularity(rootNodeMenu_.childNode("popularity"));
   const ListRanks newest(rootNodeMenu_.childNode("newest"));
-  const CatalogueSkin skin(rootNodeMenu_);
+  const CatalogueEntryLook look = CatalogueSkin(rootNodeMenu_).entryLook();
   UIImageManager& images = mindlarkAppDelegate().imageManager();
   const store::UserDefaults& defaults = store::userDefaults();
 
   for (std::int32_t index = 0; index < countQuizzes_; ++index) {
     const xml::XMLNode quiz = quizzes.childNodeAt(index);
-    const base::Rect frame = skin.coordinates({"coordinates"});
-    auto cell = std::make_shared<UIViewMenuCell>(frame, *this, quiz.attributeValue(0), quiz.attributeValue(1),
+    auto cell = std::make_shared<UIViewMenuCell>(look.frame, *this, quiz.attributeValue(0), quiz.attributeValue(1),
                                                  quiz.attributeValue(2), quiz.attributeValue(3),
                                                  quiz.attributeValue(4), quiz.attributeValue(5),
                                                  quiz.attributeValue(6));
-    if (tableViewQuizzes_) tableViewQuizzes_->setRowHeight(frame.height());
+    if (tableViewQuizzes_) tableViewQuizzes_->setRowHeight(look.frame.height());
 
     cell->setPopularity(popularity.rankOf(cell->identity()));
     cell->setNewest(newest.rankOf(cell->identity()));
     base::log("Popularity: " + std::to_string(cell->getPopularity()) + ", Newest: " + std::to_string(cell->getNewest()));
 
-    const base::Rect iconFrame = cell->applySkin(skin, images);
+    cell->applySkin(look, images);
 
     if (const std::optional<base::Bytes> stored = defaults.data(cell->icon())) {
       auto icon = std::make_shared<ui::ImageView>(graphics::Image::decode(*stored));
-      icon->setFrame(iconFrame);
+      icon->setFrame(look.iconFrame);
       cell->setIconImageView(std::move(icon));
     } else {
       auto placeholder =
           std::make_shared<ui::ImageView>(images.getImage(std::string(kDummyIconFile), std::string(KEY_IMAGE_DUMMY_ICON)));
-      placeholder->setFrame(iconFrame);
+      placeholder->setFrame(look.iconFrame);
       cell->setDummyIconImageView(std::move(placeholder));
       queueIconDownload(cell);
     }
