@@ -11,7 +11,7 @@
 #include "platform/base/text.h"
 #include "platform/store/files.h"
 #include "platform/store/user_defaults.h"
-#include "tests/store/temporary_folder.h"
+#include "tests/support/temporary_folder.h"
 
 namespace store {
 namespace {
@@ -32,7 +32,7 @@ class DeviceIdentityTest : public testing::Test {
     return path;
   }
 
-  TemporaryFolder folder_;
+  testsupport::TemporaryFolder folder_;
   UserDefaults store_{folder_.path() / "data"};
   int files_ = 0;
 };
@@ -71,7 +71,7 @@ TEST_F(DeviceIdentityTest, WithoutAMachineIdARandomOneIsKeptInTheStore) {
   UserDefaults reopened(folder_.path() / "data");
   EXPECT_EQ(deviceIdentity(reopened, none), seen[0]);
 
-  TemporaryFolder otherInstallation;
+  testsupport::TemporaryFolder otherInstallation;
   UserDefaults otherStore(otherInstallation.path());
   EXPECT_NE(deviceIdentity(otherStore, none), seen[0]);
 }

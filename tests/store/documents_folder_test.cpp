@@ -6,7 +6,7 @@
 #include <thread>
 
 #include "platform/base/log.h"
-#include "tests/store/temporary_folder.h"
+#include "tests/support/temporary_folder.h"
 
 namespace store {
 namespace {
@@ -17,7 +17,7 @@ class DocumentsFolderTest : public testing::Test {
  protected:
   std::filesystem::path dataDir() const { return folder_.path() / "deep" / "data"; }
 
-  TemporaryFolder folder_;
+  testsupport::TemporaryFolder folder_;
 };
 
 TEST_F(DocumentsFolderTest, IsMadeWhenMissingAndHoldsWhatIsWritten) {

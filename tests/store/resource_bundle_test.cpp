@@ -4,7 +4,7 @@
 
 #include <fstream>
 
-#include "tests/store/temporary_folder.h"
+#include "tests/support/temporary_folder.h"
 
 namespace store {
 namespace {
@@ -26,7 +26,7 @@ class ResourceBundleTest : public testing::Test {
     std::ofstream(path, std::ios::binary) << text;
   }
 
-  TemporaryFolder folder_;
+  testsupport::TemporaryFolder folder_;
 };
 
 TEST_F(ResourceBundleTest, FindsAResourceByNameAndType) {

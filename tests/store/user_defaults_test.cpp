@@ -14,7 +14,7 @@
 
 #include "platform/base/log.h"
 #include "platform/store/files.h"
-#include "tests/store/temporary_folder.h"
+#include "tests/support/temporary_folder.h"
 
 namespace store {
 namespace {
@@ -80,7 +80,7 @@ class UserDefaultsTest : public testing::Test {
   std::filesystem::path dataDir() const { return folder_.path() / "data"; }
   std::filesystem::path file() const { return dataDir() / "defaults.sqlite"; }
 
-  TemporaryFolder folder_;
+  testsupport::TemporaryFolder folder_;
 };
 
 TEST_F(UserDefaultsTest, KeepsValuesAcrossAReopenAndMakesTheDataFolder) {
@@ -275,7 +275,7 @@ TEST_F(UserDefaultsTest, AnUnreadableFileIsKeptAsideAndTheStoreStartsEmpty) {
 
   for (const auto& test : cases) {
     SCOPED_TRACE(test.name);
-    TemporaryFolder folder;
+    testsupport::TemporaryFolder folder;
     const auto file = folder.path() / "defaults.sqlite";
     test.spoil(file);
     const Bytes spoiled = *readFile(file);
