@@ -1,5 +1,7 @@
 #include "Classes/UIViewMenuCell.h"
 
+#include <optional>
+
 #include "Classes/MindlarkAppDelegate.h"
 #include "Classes/UIViewMenu.h"
 #include "Classes/Utility.h"
@@ -50,12 +52,6 @@ UIViewMenuCell::~UIViewMenuCell() { base::log("Dealloc UIViewMenuCell."); }
 
 std::weak_ptr<UIViewMenuCell> UIViewMenuCell::weakSelf() {
   return std::static_pointer_cast<UIViewMenuCell>(shared_from_this());
-}
-
-std::optional<std::int32_t> UIViewMenuCell::orderValue(std::string_view key) const {
-  if (key == "popularity") return getPopularity();
-  if (key == "newest") return getNewest();
-  return std::nullopt;
 }
 
 bool UIViewMenuCell::isReadyToPlay() const {

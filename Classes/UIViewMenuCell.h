@@ -2,7 +2,6 @@
 
 #include <cstdint>
 #include <memory>
-#include <optional>
 #include <string>
 #include <string_view>
 
@@ -64,8 +63,6 @@ class UIViewMenuCell : public ui::View, public net::ConnectionDelegate {
   void setPopularity(std::int32_t popularity) { popularity_ = popularity; }
   std::int32_t getNewest() const { return newest_; }
   void setNewest(std::int32_t newest) { newest_ = newest; }
-  // The order value by its name, "popularity" or "newest"; nullopt for any other name.
-  std::optional<std::int32_t> orderValue(std::string_view key) const;
 
   // Dresses the entry in the catalogue's look: background, name, row colour, description,
   // arrow and status, in that order, bottom to top. The name label takes the height its text
