@@ -1,5 +1,6 @@
 #pragma once
 
+#include <cstdint>
 #include <memory>
 #include <string>
 #include <string_view>
@@ -7,8 +8,14 @@
 #include "KestrinAdLibrary/AdvertisementsDelegate.h"
 #include "platform/base/bytes.h"
 #include "platform/base/geometry.h"
+#include "platform/base/uncaught.h"
 #include "platform/net/connection.h"
+#include "platform/services/social_dialog.h"
+#include "platform/services/social_request.h"
+#include "platform/services/social_session.h"
 #include "platform/store/application.h"
+#include "platform/ui/alert_view.h"
+#include "platform/ui/animation.h"
 #include "platform/xml/XMLNode.h"
 
 class Advertisements;
@@ -16,6 +23,9 @@ class UIImageManager;
 class UIViewMenu;
 class UIViewMenuCell;
 class UIViewQuiz;
+namespace runloop {
+class Timer;
+}
 namespace ui {
 class ImageView;
 class Window;
@@ -33,11 +43,21 @@ constexpr std::string_view INITIAL_MENU_VERSION = "1";
 constexpr std::string_view TAG_MENU = "menu";
 constexpr std::string_view TAG_SERVER = "server";
 
+// Installed in the process-wide uncaught-exception slot at launch: reports the exception to
+// the analytics client as the error "Uncaught" with the message "Crash!".
+void uncaughtExceptionHandler(const base::UncaughtException& exception);
+
 // The application delegate: the hub through which the screens reach the shell. It lives for
-// the whole process, on the main thread (only createCache runs on a thread of its own).
+// the whole process, on the main thread (only createCache runs on a thread of its own). Make
+// it with std::make_shared: every callback it hands out holds it weakly.
 class MindlarkAppDelegate : public store::ApplicationDelegate,
                             public net::ConnectionDelegate,
                             public AdvertisementsDelegate,
+                            public ui::AlertViewDelegate,
+                            public ui::AnimationDelegate,
+                            public services::SocialSessionDelegate,
+                            public services::SocialDialogDelegate,
+                            public services::SocialRequestDelegate,
                             public std::enable_shared_from_this<MindlarkAppDelegate> {
  public:
   // The window is the one the host made before launch.
@@ -46,6 +66,7 @@ class MindlarkAppDelegate : public store::ApplicationDelegate,
 
   void applicationDidFinishLaunching(store::Application& application) override;
   void applicationDidReceiveMemoryWarning(store::Application& application) override;
+  void applicationWillTerminate(store::Application& application) override;
   void flashCache();
   bool isDidReceiveMemoryWarning() const { return flagDidReceiveMemoryWarning_; }
 
@@ -57,7 +78,9 @@ class MindlarkAppDelegate : public store::ApplicationDelegate,
   void resizeMenu(base::Rect rect);
   void gotoQuiz(UIViewMenuCell& cell);
 
-  // The first-run cache; runs on a thread of its own.
+  // The first-run cache: copies the first-run catalogue and its quizzes from the resource
+  // files into the store, then opens the catalogue on the main thread and waits for it. The
+  // launch runs it on a thread of its own.
   void createCache();
 
   // Result publishing.
@@ -89,13 +112,54 @@ class MindlarkAppDelegate : public store::ApplicationDelegate,
   void connectionDidFinishLoading(const net::Connection& connection) override;
   void connectionDidFail(const net::Connection& connection, const net::Error& error) override;
 
+  // The publishing alerts' callbacks.
+  void alertViewClicked(ui::AlertView& alert, int buttonIndex) override;
+  void alertViewDidDismiss(ui::AlertView& alert, int buttonIndex) override;
+
+  // The two screen slides' ends.
+  void animationDidStop(const std::string& context, bool finished) override;
+
+  // The social network's callbacks.
+  void sessionDidLogin(services::SocialSession& session, std::uint64_t uid) override;
+  void dialogDidSucceed(services::SocialDialog& dialog) override;
+  void dialogDidCancel(services::SocialDialog& dialog) override;
+  void requestDidLoad(services::SocialRequest& request, const std::string& reply) override;
+  void requestDidFail(services::SocialRequest& request, const net::Error& error) override;
+
  private:
+  static constexpr std::string_view kGotoMenuAnimation = "gotoMenu";
+  static constexpr std::string_view kGotoQuizAnimation = "gotoQuiz";
+
+  // Launch steps.
+  void setPublishingConstants();
+  void repairSavedState();
+  void showBackground();
+
+  // The server-link reply, once the request has finished.
+  void judgeServerLinkReply();
+
+  void gotoMenuAnimationDidStop();
+  void gotoQuizAnimationDidStop();
+  void beginSlide(std::string_view context);
+
+  // Runs on the cache's own thread; holds the delegate only while handing over to the main
+  // thread, so that the thread never keeps it alive.
+  static void createCache(const std::weak_ptr<MindlarkAppDelegate>& delegate);
+
+  void callFacebook(runloop::Timer& timer);
+  void showLoginDialog();
+  void showFeedDialog();
+  static std::string getFeedTemplateData(const std::string& application, const std::string& url,
+                                         const std::string& result, const std::string& description,
+                                         const std::string& icon);
+
   std::shared_ptr<ui::Window> window_;
   std::unique_ptr<UIImageManager> imageManager_;
   std::weak_ptr<UIViewQuiz> viewQuiz_;
   std::shared_ptr<UIViewMenu> viewMenu_;
   std::shared_ptr<ui::ImageView> imageViewBackground_;
   std::string linkServer_;
+  std::shared_ptr<services::SocialSession> session_;
   double animationDuration_ = 0.65;
   std::string feedTemplateData_;
   std::string feedTemplateApplication_;
@@ -104,6 +168,9 @@ class MindlarkAppDelegate : public store::ApplicationDelegate,
   std::string feedTemplateDescription_;
   std::string feedTemplateIconURL_;
   std::string baseURL_;
+  std::weak_ptr<runloop::Timer> callFacebookTimer_;
+  // The serial of the last publishing alert (alert serials start at 1).
+  std::uint64_t alertViewFacebook_ = 0;
   bool flagDidReceiveMemoryWarning_ = false;
   base::Bytes dataBaseURL_;
   xml::XMLResults resultBaseURL_;

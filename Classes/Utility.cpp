@@ -6,6 +6,7 @@
 #include "platform/base/wall_clock.h"
 #include "platform/net/reachability.h"
 #include "platform/net/url.h"
+#include "platform/ui/alert_view.h"
 
 std::string Utility::getDate() { return base::formatLocal(base::wallNow(), "%d/%m/%Y"); }
 
@@ -31,4 +32,12 @@ net::Connection Utility::sendQuery(std::weak_ptr<net::ConnectionDelegate> delega
   net::Request request;
   request.url = timeStampedAddress(url, parameters, base::wallSecondsSince1970());
   return net::Connection::start(std::move(request), std::move(delegate));
+}
+
+std::shared_ptr<ui::AlertView> Utility::showAlert(const std::string& title, const std::string& message,
+                                                  std::weak_ptr<ui::AlertViewDelegate> delegate,
+                                                  const std::string& cancel, const std::string& other) {
+  auto alert = std::make_shared<ui::AlertView>(title, message, std::move(delegate), cancel, other);
+  alert->show();
+  return alert;
 }

@@ -1,6 +1,5 @@
 #include "KestrinAdLibrary/Advertisements.h"
 
-#include "platform/net/reachability.h"
 #include "platform/store/application.h"
 
 void Advertisements::initAdSystem(std::string appId, std::weak_ptr<AdvertisementsDelegate> delegate) {
@@ -16,11 +15,12 @@ void Advertisements::setFullScreenView(std::weak_ptr<ui::View> view) { fullScree
 
 void Advertisements::setView320x50(std::weak_ptr<ui::View> view) { bannerView_ = std::move(view); }
 
+// A failed fetch leaves every moment disabled, so each show is refused before any fetch
+// would be started again.
 int Advertisements::showFullScreenAd(int moment) {
   (void)moment;
   reportFailed(kFullScreen);
-  const bool online = net::Reachability::shared().status() != net::NetworkStatus::notReachable;
-  return online ? 1 : 0;
+  return 0;
 }
 
 void Advertisements::hideFullScreenAd() {}

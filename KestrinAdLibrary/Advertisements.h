@@ -23,8 +23,8 @@ class Advertisements {
   void setFullScreenView(std::weak_ptr<ui::View> view);
   void setView320x50(std::weak_ptr<ui::View> view);
 
-  // Returns 0 when nothing can be shown at all, 1 when no configuration is ready, 2 when a
-  // request was started; no caller uses it.
+  // Returns 0 when the show is refused, 1 when no configuration is ready, 2 when a request
+  // was started; no caller uses it. Without a configuration every show is refused.
   int showFullScreenAd(int moment);
   void hideFullScreenAd();
   void showAd(int moment);

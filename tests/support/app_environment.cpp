@@ -20,6 +20,7 @@ void AppEnvironment::reopen() {
 void AppEnvironment::install() {
   store::Settings settings = store::Settings::fromBuild();
   settings.setContentServer(options_.contentServer);
+  settings.setSocialServer(options_.socialServer);
   store::installEnvironment(store::Environment::open(folder_.path(), options_.resources, std::move(settings)));
 }
 

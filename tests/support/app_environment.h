@@ -16,6 +16,7 @@ class AppEnvironment {
  public:
   struct Options {
     std::string contentServer = "http://127.0.0.1:9";  // the discard port: nothing answers
+    std::string socialServer = "http://127.0.0.1:9";
     std::filesystem::path resources = std::filesystem::path(MINDLARK_SOURCE_DIR) / "resources";
     net::NetworkMode network = net::NetworkMode::on;
   };

@@ -1,5 +1,7 @@
 #include "tests/support/content_server.h"
 
+#include <algorithm>
+#include <cctype>
 #include <chrono>
 
 namespace testsupport {
@@ -23,6 +25,16 @@ ContentServer::~ContentServer() {
   released_.notify_all();
   server_.stop();
   thread_.join();
+}
+
+std::string ContentServer::Received::header(const std::string& name) const {
+  for (const auto& [key, value] : headers) {
+    if (key.size() == name.size() &&
+        std::equal(key.begin(), key.end(), name.begin(), [](char a, char b) { return std::tolower(a) == std::tolower(b); })) {
+      return value;
+    }
+  }
+  return {};
 }
 
 std::string ContentServer::origin() const { return "http://127.0.0.1:" + std::to_string(port_); }
@@ -66,7 +78,8 @@ void ContentServer::clearReceived() {
 
 void ContentServer::handle(const httplib::Request& request, httplib::Response& response) {
   std::unique_lock lock(mutex_);
-  Received received{request.path, {}, {}};
+  Received received{request.path, {}, {}, request.method, request.body, {}};
+  for (const auto& [name, value] : request.headers) received.headers.emplace(name, value);
   const auto question = request.target.find('?');
   if (question != std::string::npos) received.query = request.target.substr(question + 1);
   for (const auto& [name, value] : request.params) received.parameters[name] = value;

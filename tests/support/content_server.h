@@ -26,6 +26,12 @@ class ContentServer {
     std::string path;
     std::string query;   // without the "?"
     std::map<std::string, std::string> parameters;
+    std::string method;
+    std::string body;
+    std::multimap<std::string, std::string> headers;
+
+    // The first header of that name, found without regard to case; empty when none.
+    std::string header(const std::string& name) const;
   };
 
   ContentServer();
