@@ -77,8 +77,8 @@ void HeadlessDriver::touch(const TouchCommand& command) {
 void HeadlessDriver::settle(const SettleCommand& command) {
   if (runLoop_.runUntilIdle(command.realLimit)) return;
   std::ostringstream message;
-  message << "settle: still busy after " << command.realLimit << " seconds ("
-          << runLoop_.pendingActivities() << " pending: requests, threads, animations or alerts)";
+  message << "settle: still busy after " << command.realLimit << " seconds (" << runLoop_.pendingActivities()
+          << " pending: requests, threads, animations or alerts)";
   throw Failure{kExitNeverSettled, message.str()};
 }
 
@@ -91,8 +91,8 @@ void HeadlessDriver::screenshot(const ScreenshotCommand& command) {
 
 void HeadlessDriver::tree(const TreeCommand& command) {
   const std::string text = viewTree(window_).dump(2) + "\n";
-  if (!store::writeFileAtomically(command.file, std::span(reinterpret_cast<const std::uint8_t*>(text.data()),
-                                                           text.size()))) {
+  if (!store::writeFileAtomically(command.file,
+                                  std::span(reinterpret_cast<const std::uint8_t*>(text.data()), text.size()))) {
     throw Failure{kExitBadInput, "tree: could not write " + command.file};
   }
 }

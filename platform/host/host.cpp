@@ -7,6 +7,7 @@
 #include "platform/host/exit_status.h"
 #include "platform/host/headless_driver.h"
 #include "platform/host/window_host.h"
+#include "platform/net/reachability.h"
 #include "platform/store/environment.h"
 
 namespace host {
@@ -76,9 +77,10 @@ int run(const Options& options, const ApplicationFactory& makeApplication) {
   }
 
   const InstalledEnvironment environment(options);
-  // Hook for the reachability probe (platform/net): force its answer from options.network
-  // and point it at store::settings().contentServer() here.
   runloop::RunLoop runLoop(clockFor(options));
+  net::Reachability& reachability = net::Reachability::shared();
+  reachability.setMode(options.network);
+  reachability.setProbeAddress(store::settings().contentServer());
   return runApplication(options, script, runLoop, makeApplication);
 }
 

@@ -32,10 +32,10 @@ void addServerOption(CLI::App& app, const std::string& name, std::optional<std::
 
 const std::vector<std::string> kNetworkModes = {"auto", "on", "off"};
 
-NetworkMode networkMode(const std::string& name) {
-  if (name == "on") return NetworkMode::on;
-  if (name == "off") return NetworkMode::off;
-  return NetworkMode::automatic;
+net::NetworkMode networkMode(const std::string& name) {
+  if (name == "on") return net::NetworkMode::on;
+  if (name == "off") return net::NetworkMode::off;
+  return net::NetworkMode::automatic;
 }
 
 }  // namespace

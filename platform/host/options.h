@@ -4,13 +4,12 @@
 #include <optional>
 #include <string>
 
+#include "platform/net/reachability.h"
 #include "platform/store/settings.h"
 
 namespace host {
 
 enum class ClockMode { real, virtualTime };
-// What the reachability probe answers: its own finding, or a forced one.
-enum class NetworkMode { automatic, on, off };
 
 // The command line, read.
 struct Options {
@@ -22,7 +21,7 @@ struct Options {
   std::optional<std::string> contentServer;
   std::optional<std::string> adServer;
   std::optional<std::string> socialServer;
-  NetworkMode network = NetworkMode::automatic;
+  net::NetworkMode network = net::NetworkMode::automatic;
   // Virtual with headless, real otherwise, unless --clock says.
   ClockMode clock = ClockMode::real;
   float scale = 1;

@@ -72,8 +72,8 @@ bool WindowHost::openSdl() {
   renderer_.reset(SDL_CreateRenderer(sdlWindow_.get(), -1, 0));
   if (!renderer_) return false;
   // ARGB8888 is cairo's ARGB32 on a little-endian machine.
-  texture_.reset(SDL_CreateTexture(renderer_.get(), SDL_PIXELFORMAT_ARGB8888, SDL_TEXTUREACCESS_STREAMING,
-                                   pixelWidth_, pixelHeight_));
+  texture_.reset(SDL_CreateTexture(renderer_.get(), SDL_PIXELFORMAT_ARGB8888, SDL_TEXTUREACCESS_STREAMING, pixelWidth_,
+                                   pixelHeight_));
   if (!texture_) return false;
   SDL_SetTextureBlendMode(texture_.get(), SDL_BLENDMODE_NONE);
   frame_.reset(cairo_image_surface_create(CAIRO_FORMAT_ARGB32, pixelWidth_, pixelHeight_));

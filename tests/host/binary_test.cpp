@@ -1,0 +1,88 @@
+#include <gtest/gtest.h>
+
+#include "build_settings.h"
+#include "platform/graphics/image.h"
+#include "tests/host/child_process.h"
+#include "tests/support/temporary_folder.h"
+
+namespace host {
+namespace {
+
+class Binary : public testing::Test {
+ protected:
+  hosttest::ChildResult mindlark(std::vector<std::string> arguments, const std::string& input = "") {
+    arguments.insert(arguments.end(), {"--data-dir", (scratch_.path() / "data").string()});
+    return hosttest::runChild(MINDLARK_BINARY, arguments, input, scratch_.path());
+  }
+  std::filesystem::path file(const std::string& name) const { return scratch_.path() / name; }
+
+ private:
+  testsupport::TemporaryFolder scratch_;
+};
+
+TEST_F(Binary, PrintsItsHelpAndItsVersion) {
+  const hosttest::ChildResult help = mindlark({"--help"});
+  EXPECT_EQ(help.exitStatus, 0);
+  for (const char* option : {"--headless", "--script", "--data-dir", "--resources", "--content-server", "--ad-server",
+                             "--social-server", "--network", "--clock", "--scale", "--version"}) {
+    EXPECT_NE(help.out.find(option), std::string::npos) << option;
+  }
+
+  const hosttest::ChildResult version = mindlark({"--version"});
+  EXPECT_EQ(version.exitStatus, 0);
+  EXPECT_EQ(version.out, std::string("mindlark ") + build_settings::kVersion + "\n");
+}
+
+TEST_F(Binary, ABadCommandLineEndsWithStatus2) {
+  const hosttest::ChildResult result = mindlark({"--network", "sometimes"});
+  EXPECT_EQ(result.exitStatus, 2);
+  EXPECT_NE(result.err.find("--network"), std::string::npos) << result.err;
+}
+
+TEST_F(Binary, AScriptWithABadLineRunsNothingAndEndsWithStatus2) {
+  std::ofstream(file("bad.txt")) << "screenshot " << file("shot.png").string() << "\n# then\nfly 10 20\n";
+  const hosttest::ChildResult result = mindlark({"--headless", "--script", file("bad.txt").string()});
+  EXPECT_EQ(result.exitStatus, 2);
+  EXPECT_NE(result.err.find(file("bad.txt").string() + ": line 3: unknown command \"fly\""), std::string::npos)
+      << result.err;
+  EXPECT_FALSE(std::filesystem::exists(file("shot.png")));
+}
+
+TEST_F(Binary, AMissingScriptEndsWithStatus2) {
+  const hosttest::ChildResult result = mindlark({"--headless", "--script", file("missing.txt").string()});
+  EXPECT_EQ(result.exitStatus, 2);
+  EXPECT_NE(result.err.find("missing.txt"), std::string::npos) << result.err;
+}
+
+TEST_F(Binary, AFailingCommandNamesItsLineOfStandardInput) {
+  const hosttest::ChildResult result = mindlark({"--headless", "--script", "-"}, "wait 1\nalert 0\nquit\n");
+  EXPECT_EQ(result.exitStatus, 2);
+  EXPECT_NE(result.err.find("standard input: line 2: alert: no alert is up"), std::string::npos) << result.err;
+}
+
+TEST_F(Binary, AHeadlessRunShowsTheBackgroundAtTheScale) {
+  const std::string shot = file("first.png").string();
+  const hosttest::ChildResult result =
+      mindlark({"--headless", "--script", "-", "--scale", "2"}, "screenshot " + shot + "\nquit\n");
+  ASSERT_EQ(result.exitStatus, 0) << result.err;
+  const graphics::Image image = graphics::Image::fromFile(shot);
+  ASSERT_EQ(image.size(), (base::Size{640, 960}));
+  const graphics::RgbaPixels pixels = image.rgba();
+  const std::size_t middle = (480 * 640 + 320) * 4;
+  // The dark blue-grey of an application that shows nothing yet.
+  EXPECT_LT(pixels.rgba[middle], pixels.rgba[middle + 2]);
+  EXPECT_LT(pixels.rgba[middle + 2], 100);
+  EXPECT_EQ(pixels.rgba[middle + 3], 255);
+}
+
+TEST_F(Binary, AWindowRunWithoutAVideoDriverSaysSoAndEndsWithStatus1) {
+  // (The window host's own tests open and close a window under the offscreen driver.)
+  setenv("SDL_VIDEODRIVER", "nonexistent", 1);
+  const hosttest::ChildResult result = mindlark({});
+  setenv("SDL_VIDEODRIVER", "offscreen", 1);
+  EXPECT_EQ(result.exitStatus, 1);
+  EXPECT_NE(result.err.find("Could not open the window"), std::string::npos) << result.err;
+}
+
+}  // namespace
+}  // namespace host

@@ -1,0 +1,123 @@
+#include "platform/host/options.h"
+
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+#include "build_settings.h"
+#include "platform/store/settings.h"
+
+namespace host {
+namespace {
+
+CommandLine parse(std::vector<std::string> arguments) {
+  arguments.insert(arguments.begin(), "mindlark");
+  std::vector<const char*> argv;
+  for (const std::string& argument : arguments) argv.push_back(argument.c_str());
+  return parseCommandLine(static_cast<int>(argv.size()), argv.data());
+}
+
+Options parsedOptions(std::vector<std::string> arguments) {
+  const CommandLine line = parse(std::move(arguments));
+  EXPECT_EQ(line.exitStatus, 0);
+  return line.options.value_or(Options{});
+}
+
+TEST(Options, DefaultsToAWindowOnTheRealClockWithTheDefaultFolders) {
+  const Options options = parsedOptions({});
+  EXPECT_FALSE(options.headless);
+  EXPECT_FALSE(options.script);
+  EXPECT_EQ(options.clock, ClockMode::real);
+  EXPECT_EQ(options.network, net::NetworkMode::automatic);
+  EXPECT_EQ(options.scale, 1);
+  EXPECT_EQ(options.dataDir, store::defaultDataDir());
+  EXPECT_EQ(options.resources, defaultResources());
+  EXPECT_FALSE(options.contentServer || options.adServer || options.socialServer);
+}
+
+TEST(Options, TheResourcesDefaultToTheSourceTreeWhenNoneLieBesideTheBinary) {
+  EXPECT_EQ(defaultResources(), std::filesystem::path(build_settings::kSourceResources));
+}
+
+TEST(Options, AHeadlessRunIsOnTheVirtualClockUnlessAskedForTheRealOne) {
+  EXPECT_EQ(parsedOptions({"--headless"}).clock, ClockMode::virtualTime);
+  EXPECT_EQ(parsedOptions({"--headless", "--clock", "real"}).clock, ClockMode::real);
+  EXPECT_EQ(parsedOptions({"--headless", "--clock", "virtual"}).clock, ClockMode::virtualTime);
+  EXPECT_EQ(parsedOptions({"--clock", "real"}).clock, ClockMode::real);
+}
+
+TEST(Options, ReadsEveryOption) {
+  const Options options = parsedOptions(
+      {"--headless", "--script", "-", "--data-dir", "/tmp/mindlark-data", "--resources",
+       MINDLARK_SOURCE_DIR "/resources", "--content-server", "http://127.0.0.1:8080", "--ad-server",
+       "https://ads.example", "--social-server", "http://127.0.0.1:9090", "--network", "off", "--scale", "2"});
+  EXPECT_TRUE(options.headless);
+  EXPECT_EQ(options.script, "-");
+  EXPECT_EQ(options.dataDir, "/tmp/mindlark-data");
+  EXPECT_EQ(options.resources, MINDLARK_SOURCE_DIR "/resources");
+  EXPECT_EQ(options.contentServer, "http://127.0.0.1:8080");
+  EXPECT_EQ(options.adServer, "https://ads.example");
+  EXPECT_EQ(options.socialServer, "http://127.0.0.1:9090");
+  EXPECT_EQ(options.network, net::NetworkMode::off);
+  EXPECT_EQ(options.scale, 2);
+
+  const store::Settings settings = settingsFor(options);
+  EXPECT_EQ(settings.contentServer(), "http://127.0.0.1:8080");
+  EXPECT_EQ(settings.adServer(), "https://ads.example");
+  EXPECT_EQ(settings.socialServer(), "http://127.0.0.1:9090");
+  EXPECT_EQ(settings.reportHost(), build_settings::kReportHost);
+}
+
+TEST(Options, TheSettingsKeepTheBuildsServersThatNoOptionReplaces) {
+  const store::Settings settings = settingsFor(parsedOptions({}));
+  EXPECT_EQ(settings.contentServer(), build_settings::kContentServer);
+  EXPECT_EQ(settings.adServer(), build_settings::kAdServer);
+  EXPECT_EQ(settings.socialServer(), build_settings::kSocialServer);
+}
+
+TEST(Options, ReadsEachNetworkMode) {
+  EXPECT_EQ(parsedOptions({"--network", "auto"}).network, net::NetworkMode::automatic);
+  EXPECT_EQ(parsedOptions({"--network", "on"}).network, net::NetworkMode::on);
+  EXPECT_EQ(parsedOptions({"--network", "off"}).network, net::NetworkMode::off);
+}
+
+TEST(Options, HelpAndVersionEndTheRunWithoutFailure) {
+  for (const char* flag : {"--help", "-h", "--version"}) {
+    testing::internal::CaptureStdout();
+    const CommandLine line = parse({flag});
+    const std::string printed = testing::internal::GetCapturedStdout();
+    EXPECT_FALSE(line.options) << flag;
+    EXPECT_EQ(line.exitStatus, 0) << flag;
+    EXPECT_FALSE(printed.empty()) << flag;
+  }
+}
+
+TEST(Options, ABadCommandLineEndsTheRunWithStatus2AndSaysWhy) {
+  const std::vector<std::vector<std::string>> cases = {
+      {"--script", "run.txt"},  // a script drives only a headless run
+      {"--clock", "virtual"},   // nothing would move a window's time
+      {"--clock", "fast"},
+      {"--network", "maybe"},
+      {"--scale", "0"},
+      {"--scale", "big"},
+      {"--resources", "/no/such/folder"},
+      {"--content-server", "ftp://content.example"},
+      {"--ad-server", "ads.example"},
+      {"--social-server", "http://"},
+      {"--data-dir"},
+      {"--frobnicate"},
+      {"stray"},
+  };
+  for (const auto& arguments : cases) {
+    testing::internal::CaptureStderr();
+    const CommandLine line = parse(arguments);
+    const std::string printed = testing::internal::GetCapturedStderr();
+    EXPECT_FALSE(line.options) << arguments.front();
+    EXPECT_EQ(line.exitStatus, 2) << arguments.front();
+    EXPECT_FALSE(printed.empty()) << arguments.front();
+  }
+}
+
+}  // namespace
+}  // namespace host
