@@ -6,6 +6,7 @@
 #include <array>
 #include <thread>
 
+#include "platform/ui/animation.h"
 #include "platform/ui/control.h"
 
 namespace host {
@@ -112,6 +113,28 @@ TEST_F(WindowHostTest, WorkPostedFromAnotherThreadWakesTheWait) {
   host_->run();
   EXPECT_TRUE(ran);
   EXPECT_EQ(host_->framesPresented(), 1);
+}
+
+TEST_F(WindowHostTest, WakesForTheNextTimer) {
+  ASSERT_TRUE(host_) << SDL_GetError();
+  const auto timer = loop_.scheduleTimer(0.05, runloop::Repeat::once, [](runloop::Timer&) { pushQuit(); });
+  host_->run();
+  EXPECT_FALSE(timer->isValid());
+}
+
+TEST_F(WindowHostTest, KeepsPaintingWhileAnAnimationRuns) {
+  ASSERT_TRUE(host_) << SDL_GetError();
+  button_->setBackgroundColor({1, 0, 0, 1});
+  ui::Animation::begin("slide");
+  ui::Animation::setDuration(0.1);
+  ui::Animation::setDidStop(window_, [](const std::string&, bool) { pushQuit(); });
+  button_->setFrame({200, 300, 100, 100});
+  ui::Animation::commit();
+  host_->run();
+  // The first frame, at least one on the way, and the one at the end.
+  EXPECT_GE(host_->framesPresented(), 3);
+  EXPECT_EQ(presentedPixel(2 * 250, 2 * 350), 0xffff0000u);  // where the button ended
+  EXPECT_EQ(presentedPixel(2 * 50, 2 * 50), 0xff0000ffu);    // where it began
 }
 
 TEST_F(WindowHostTest, RedrawsOnlyWhenTheWindowChanged) {
