@@ -1,0 +1,172 @@
+#include <gtest/gtest.h>
+
+#include <ostream>
+#include <string>
+#include <vector>
+
+#include "Classes/MindlarkAppDelegate.h"
+#include "Classes/UIViewMenu.h"
+#include "platform/store/environment.h"
+#include "tests/app/menu_fixture.h"
+#include "tests/support/app_environment.h"
+
+namespace {
+
+using menutest::quizElement;
+
+constexpr const char* kOrigin = "http://content.test";
+
+std::string key(std::string_view identity, std::string_view what) {
+  const std::string id(identity);
+  if (what == "ping") return std::string(KEY_QUIZ_POPULARITY) + id;
+  if (what == "icon") return kOrigin + menutest::iconPath(id);
+  if (what == "settings") return kOrigin + menutest::settingsPath(id);
+  return kOrigin + menutest::quizPath(id);
+}
+
+const std::vector<std::string> kWhat = {"ping", "icon", "settings", "quiz"};
+
+class CatalogueMerge : public testing::Test {
+ protected:
+  // Every quiz of the stored catalogue has its ping day and its three resources stored.
+  void storeResourcesOf(const std::vector<std::string>& identities) {
+    for (const std::string& identity : identities) {
+      for (const std::string& what : kWhat) store::userDefaults().setText(key(identity, what), "stored");
+    }
+  }
+  bool stored(std::string_view identity, std::string_view what) {
+    return store::userDefaults().contains(key(identity, what));
+  }
+  UIViewMenu::MergedMenu merge(const std::string& storedText, const std::string& receivedText) {
+    const xml::XMLNode storedRoot = xml::XMLNode::parseString(storedText, TAG_MENU);
+    const xml::XMLNode receivedRoot = xml::XMLNode::parseString(receivedText, TAG_MENU);
+    EXPECT_FALSE(storedRoot.isEmpty());
+    EXPECT_FALSE(receivedRoot.isEmpty());
+    return UIViewMenu::mergeMenu(storedRoot, receivedRoot, store::userDefaults());
+  }
+
+  testsupport::AppEnvironment environment_;
+};
+
+// The stored catalogue of every quiz-list case: alpha, Beta and gamma at version 1.
+std::string storedCatalogue() {
+  return "<menu version=\"1\"><quizzes>" + quizElement(kOrigin, "alpha") + quizElement(kOrigin, "Beta") +
+         quizElement(kOrigin, "gamma") + "</quizzes></menu>";
+}
+
+struct QuizListCase {
+  const char* name;
+  // The reply's quizzes element; no element when empty.
+  std::string quizzes;
+  // Per stored quiz (alpha, Beta, gamma): is its ping day kept, are its resources kept.
+  std::vector<std::pair<bool, bool>> kept;
+  friend void PrintTo(const QuizListCase& c, std::ostream* out) { *out << c.name; }
+};
+
+class CatalogueMergeQuizList : public CatalogueMerge, public testing::WithParamInterface<QuizListCase> {};
+
+TEST_P(CatalogueMergeQuizList, RemovesWhatTheReplyDropsOrChanges) {
+  const QuizListCase& c = GetParam();
+  storeResourcesOf({"alpha", "Beta", "gamma"});
+  merge(storedCatalogue(), "<menu version=\"1\">" + c.quizzes + "</menu>");
+  const std::vector<std::string> identities = {"alpha", "Beta", "gamma"};
+  for (std::size_t i = 0; i < identities.size(); ++i) {
+    SCOPED_TRACE(identities[i]);
+    EXPECT_EQ(stored(identities[i], "ping"), c.kept[i].first);
+    for (const char* what : {"icon", "settings", "quiz"}) EXPECT_EQ(stored(identities[i], what), c.kept[i].second);
+  }
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Replies, CatalogueMergeQuizList,
+    testing::Values(
+        QuizListCase{"SameQuizzes",
+                     "<quizzes>" + quizElement(kOrigin, "alpha") + quizElement(kOrigin, "Beta") +
+                         quizElement(kOrigin, "gamma") + "</quizzes>",
+                     {{true, true}, {true, true}, {true, true}}},
+        QuizListCase{"DroppedQuizLosesEverything",
+                     "<quizzes>" + quizElement(kOrigin, "alpha") + quizElement(kOrigin, "gamma") + "</quizzes>",
+                     {{true, true}, {false, false}, {true, true}}},
+        QuizListCase{"ChangedVersionLosesItsResources",
+                     "<quizzes>" + quizElement(kOrigin, "alpha", "2") + quizElement(kOrigin, "Beta") +
+                         quizElement(kOrigin, "gamma", "1.0") + "</quizzes>",
+                     {{true, false}, {true, true}, {true, false}}},
+        QuizListCase{"IdentitiesMatchWhateverTheirCase",
+                     "<quizzes>" + quizElement(kOrigin, "ALPHA") + quizElement(kOrigin, "beta") +
+                         quizElement(kOrigin, "Gamma") + "</quizzes>",
+                     {{true, true}, {true, true}, {true, true}}},
+        QuizListCase{"NewAddressesKeepTheOldEntries",
+                     "<quizzes>" + quizElement("http://elsewhere.test", "alpha") + quizElement(kOrigin, "Beta") +
+                         quizElement(kOrigin, "gamma") + "</quizzes>",
+                     {{true, true}, {true, true}, {true, true}}},
+        QuizListCase{"AReceivedQuizIsFoundOnlyUnderItsName",
+                     "<quizzes><item identity=\"alpha\" version=\"1\"/>" + quizElement(kOrigin, "Beta") +
+                         quizElement(kOrigin, "gamma") + "</quizzes>",
+                     {{false, false}, {true, true}, {true, true}}},
+        QuizListCase{"EmptyListDropsEveryQuiz", "<quizzes/>", {{false, false}, {false, false}, {false, false}}},
+        QuizListCase{"NoListRemovesNothing", "<popularity/>", {{true, true}, {true, true}, {true, true}}}));
+
+TEST_F(CatalogueMerge, AStoredQuizMissingAttributesIsMatchedAndDroppedWithoutHarm) {
+  store::userDefaults().setText("unrelated", "kept");
+  const UIViewMenu::MergedMenu merged =
+      merge("<menu version=\"1\"><quizzes><quiz/><quiz identity=\"short\" version=\"1\"/></quizzes></menu>",
+            "<menu version=\"2\"><quizzes>" + quizElement(kOrigin, "alpha") + "</quizzes></menu>");
+  EXPECT_EQ(store::userDefaults().text("unrelated"), "kept");
+  EXPECT_EQ(xml::XMLNode::parseString(merged.text, TAG_MENU).childNode("quizzes").childCount(), 1);
+}
+
+struct VersionCase {
+  const char* name;
+  const char* storedRoot;
+  const char* receivedRoot;
+  const char* mergedName;
+  const char* mergedValue;
+  std::optional<std::string> version;
+  friend void PrintTo(const VersionCase& c, std::ostream* out) { *out << c.name; }
+};
+
+class CatalogueMergeVersion : public CatalogueMerge, public testing::WithParamInterface<VersionCase> {};
+
+TEST_P(CatalogueMergeVersion, TakesTheReplysVersionAsText) {
+  const VersionCase& c = GetParam();
+  const UIViewMenu::MergedMenu merged =
+      merge(std::string(c.storedRoot) + "</menu>", std::string(c.receivedRoot) + "</menu>");
+  const xml::XMLNode root = xml::XMLNode::parseString(merged.text, TAG_MENU);
+  EXPECT_EQ(root.attributeName(0), c.mergedName);
+  EXPECT_EQ(root.attributeValue(0), c.mergedValue);
+  EXPECT_EQ(merged.version, c.version);
+}
+
+INSTANTIATE_TEST_SUITE_P(Roots, CatalogueMergeVersion,
+                         testing::Values(VersionCase{"SameTextKeepsTheAttribute", R"(<menu Version="2.0">)",
+                                                     R"(<menu v="2.0">)", "Version", "2.0", "2.0"},
+                                         VersionCase{"NumberLikeTextsDiffer", R"(<menu version="2.0">)",
+                                                     R"(<menu version="2">)", "version", "2", "2"},
+                                         VersionCase{"ANewNameRenamesTheAttribute", R"(<menu version="1" build="7">)",
+                                                     R"(<menu release="3">)", "release", "3", "3"},
+                                         VersionCase{"AStoredRootWithoutVersionTakesTheReplys", R"(<menu>)",
+                                                     R"(<menu version="4">)", "version", "4", "4"},
+                                         VersionCase{"AReplyWithoutVersionKeepsTheStoredOne", R"(<menu version="5">)",
+                                                     R"(<menu>)", "version", "5", std::nullopt}));
+
+TEST_F(CatalogueMerge, ReplacesOnlyTheSectionsTheReplyCarriesAndPutsThemLast) {
+  const std::string storedText = "<menu version=\"1\"><ui><table/></ui><quizzes>" + quizElement(kOrigin, "alpha") +
+                                 "</quizzes><popularity><quiz identity=\"alpha\"/></popularity>"
+                                 "<newest><quiz identity=\"alpha\"/></newest></menu>";
+  const UIViewMenu::MergedMenu merged =
+      merge(storedText, "<menu version=\"2\"><newest><!-- first --><quiz identity=\"beta\"/></newest><ui/></menu>");
+  const xml::XMLNode root = xml::XMLNode::parseString(merged.text, TAG_MENU);
+
+  std::vector<std::string> order;
+  for (int i = 0; i < root.childCount(); ++i) order.push_back(root.childNodeAt(i).name());
+  EXPECT_EQ(order, (std::vector<std::string>{"quizzes", "popularity", "ui", "newest"}));
+  // An empty section replaces the stored one all the same.
+  EXPECT_EQ(root.childNode("ui").childCount(), 0);
+  EXPECT_EQ(root.childNode("quizzes").childNodeAt(0).attributeValue(0), "alpha");
+  EXPECT_EQ(root.childNode("popularity").childNodeAt(0).attributeValue(0), "alpha");
+  // The new list comes over whole, comments and all, so its ranks read the same.
+  const xml::XMLNode newest = root.childNode("newest");
+  EXPECT_EQ(newest.positionOfChild(newest.childWithAttribute("quiz", "identity", "beta")), 1);
+}
+
+}  // namespace
