@@ -122,6 +122,8 @@ class ShellTest : public testsupport::UiTest {
   void tapAlertButton(int index) {
     ui::AlertView* alert = frontAlert();
     ASSERT_NE(alert, nullptr);
+    // The alert lays its buttons out in the display pass.
+    window().displayPass();
     tap(*alert->button(index));
     wait(ui::AlertView::kFadeSeconds);
   }
