@@ -10,10 +10,8 @@ constexpr std::string_view kIdentityAttribute = "identity";
 }  // namespace
 
 QuizIdentityIndex::QuizIdentityIndex(const xml::XMLNode& list) {
-  const int count = list.childCount();
-  for (int index = 0; index < count; ++index) {
-    const xml::XMLNode element = list.childNodeAt(index);
-    if (!base::equalsIgnoringCase(element.name(), kQuizTag)) continue;
+  // Sibling steps walk the list once; no index of all its children is needed.
+  for (xml::XMLNode element = list.childNode(kQuizTag); !element.isEmpty(); element = element.nextSibling(kQuizTag)) {
     // Any attribute named identity may make the match, as in childWithAttribute; the first
     // element to name an identity keeps it.
     const int attributes = element.attributeCount();

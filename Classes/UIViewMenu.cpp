@@ -86,9 +86,10 @@ void UIViewMenu::connectionDidReceiveData(const net::Connection& connection, con
 }
 
 xml::XMLNode UIViewMenu::receivedMenuRoot(const base::Bytes& reply, xml::XMLResults* results) {
-  const std::optional<std::string> text = base::decodeUtf8(reply);
-  if (!text || !base::contains(*text, kMenuRootMarker)) return {};
-  return xml::XMLNode::parseString(*text, TAG_MENU, results);
+  // The parse refuses text that is not UTF-8, so the bytes need no decoding of their own.
+  const std::string_view text = base::viewOf(reply);
+  if (!base::contains(text, kMenuRootMarker)) return {};
+  return xml::XMLNode::parseString(text, TAG_MENU, results);
 }
 
 void UIViewMenu::connectionDidFinishLoading(const net::Connection& connection) {
