@@ -1,16 +1,15 @@
 #include <memory>
 
+#include "Classes/MindlarkAppDelegate.h"
 #include "platform/host/host.h"
 #include "platform/host/options.h"
 
 namespace {
 
-// Until the application hooks in here, the window shows only its background.
-constexpr base::Color kBackground{0.17f, 0.2f, 0.25f, 1};
-
-std::shared_ptr<store::ApplicationDelegate> launch(const host::LaunchContext& context) {
-  context.window->setBackgroundColor(kBackground);
-  return std::make_shared<store::ApplicationDelegate>();
+// The host has installed the stores and the settings of the options (servers included)
+// before it asks for the delegate, and makes it the application object's delegate.
+std::shared_ptr<store::ApplicationDelegate> makeApplication(const host::LaunchContext& context) {
+  return std::make_shared<MindlarkAppDelegate>(context.window);
 }
 
 }  // namespace
@@ -18,5 +17,5 @@ std::shared_ptr<store::ApplicationDelegate> launch(const host::LaunchContext& co
 int main(int argc, char** argv) {
   const host::CommandLine commandLine = host::parseCommandLine(argc, argv);
   if (!commandLine.options) return commandLine.exitStatus;
-  return host::run(*commandLine.options, launch);
+  return host::run(*commandLine.options, makeApplication);
 }
