@@ -70,7 +70,7 @@ TEST_P(CatalogueRequestDecision, AsksTheServerOnlyWhenTheStoredCatalogueMayBeSta
 
   ASSERT_EQ(catalogueRequests(), c.requested ? 1u : 0u);
   if (c.requested) {
-    const auto& request = server_.receivedFor(std::string(kMenuPath)).front();
+    const auto request = server_.receivedFor(std::string(kMenuPath)).front();
     EXPECT_EQ(request.parameters.at("version"), "3");
     EXPECT_NEAR(std::stod(request.parameters.at("time_stamp")), static_cast<double>(base::wallSecondsSince1970()), 5);
     EXPECT_EQ(storedText(KEY_MENU_DATE), Utility::getDate());
