@@ -37,6 +37,11 @@ class SocialDialog : public ui::View {
   void close();
   bool isShown() const { return superview() != nullptr; }
 
+  // The panel and the part of it where the content goes, in the dialog's (the window's)
+  // coordinates.
+  static base::Rect panelRect();
+  static base::Rect contentRect();
+
   ui::Button& cancelButton() const { return *cancelButton_; }
   ui::Button& actionButton() const { return *actionButton_; }
 
@@ -45,10 +50,6 @@ class SocialDialog : public ui::View {
  protected:
   SocialDialog(const std::string& title, const std::string& actionTitle);
 
-  // The panel and the part of it where the content goes, in the dialog's (the window's)
-  // coordinates.
-  static base::Rect panelRect();
-  static base::Rect contentRect();
   virtual void actionTapped() = 0;
   // While a request runs neither button takes a tap.
   void setBusy(bool busy);
