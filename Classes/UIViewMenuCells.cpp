@@ -1,4 +1,9 @@
+#include <cstdint>
+#include <memory>
+#include <optional>
 #include <string>
+#include <string_view>
+#include <vector>
 
 #include "Classes/CatalogueSkin.h"
 #include "Classes/MindlarkAppDelegate.h"
