@@ -39,9 +39,9 @@ OverlayButton installOverlayLabels(ui::View& container, std::shared_ptr<ui::Butt
   installed.setTitle("", ui::ControlState::normal);
   installed.setTitle("", ui::ControlState::highlighted);
 
-  installed.addTarget(actions.target, actions.touchUp,
-                      ui::ControlEvent::touchUpInside | ui::ControlEvent::touchDragExit |
-                          ui::ControlEvent::touchCancel);
+  installed.addTarget(
+      actions.target, actions.touchUp,
+      ui::ControlEvent::touchUpInside | ui::ControlEvent::touchDragExit | ui::ControlEvent::touchCancel);
   installed.addTarget(actions.target, actions.touchDown, ui::ControlEvent::touchDown);
   return overlay;
 }

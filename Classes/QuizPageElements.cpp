@@ -56,8 +56,8 @@ std::shared_ptr<ui::TextView> makeTextView(const xml::XMLNode& element, std::str
   return textView;
 }
 
-std::shared_ptr<ui::Button> makeButton(const xml::XMLNode& element, const std::string& title,
-                                       UIImageManager& images, ButtonImageKeys keys, base::Rect frame) {
+std::shared_ptr<ui::Button> makeButton(const xml::XMLNode& element, const std::string& title, UIImageManager& images,
+                                       ButtonImageKeys keys, base::Rect frame) {
   auto button = std::make_shared<ui::Button>(ui::ButtonType::roundedRect);
   button->setBackgroundColor(base::Color::clear());
   button->setTitle(title, ui::ControlState::normal);

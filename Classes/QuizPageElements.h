@@ -51,7 +51,7 @@ struct ButtonImageKeys {
 // A button element: normal and highlighted image and title colours, shadow_offset, font; the
 // frame is the page's own rule. The same title for both states, ready for its page to lay
 // the overlay labels over it.
-std::shared_ptr<ui::Button> makeButton(const xml::XMLNode& element, const std::string& title,
-                                       UIImageManager& images, ButtonImageKeys keys, base::Rect frame);
+std::shared_ptr<ui::Button> makeButton(const xml::XMLNode& element, const std::string& title, UIImageManager& images,
+                                       ButtonImageKeys keys, base::Rect frame);
 
 }  // namespace quizpage

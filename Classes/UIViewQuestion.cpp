@@ -76,10 +76,10 @@ void UIViewQuestion::setQuestion(std::shared_ptr<ui::TextView> textView) {
 void UIViewQuestion::addAnswer(std::shared_ptr<ui::Button> button) {
   const ui::Button* sender = button.get();
   arrayAnswers_.push_back(button);
-  const quizpage::OverlayButton overlay = quizpage::installOverlayLabels(
-      *scrollViewQuestions_, std::move(button),
-      {weak_from_this(), [this, sender] { answerTapped(*sender); }, [this, sender] { touchUp(*sender); },
-       [this, sender] { touchDown(*sender); }});
+  const quizpage::OverlayButton overlay =
+      quizpage::installOverlayLabels(*scrollViewQuestions_, std::move(button),
+                                     {weak_from_this(), [this, sender] { answerTapped(*sender); },
+                                      [this, sender] { touchUp(*sender); }, [this, sender] { touchDown(*sender); }});
   arrayLabelNormal_.push_back(overlay.labelNormal);
   arrayLabelHighlighted_.push_back(overlay.labelHighlighted);
   base::log("Add Answer: " + sender->title(ui::ControlState::normal));
@@ -112,8 +112,9 @@ void UIViewQuestion::touchDown(const ui::Button& sender) {
 }
 
 void UIViewQuestion::showTouched(const ui::Button& sender, bool touched) {
-  const auto found = std::find_if(arrayAnswers_.begin(), arrayAnswers_.end(),
-                                  [&sender](const std::shared_ptr<ui::Button>& answer) { return answer.get() == &sender; });
+  const auto found =
+      std::find_if(arrayAnswers_.begin(), arrayAnswers_.end(),
+                   [&sender](const std::shared_ptr<ui::Button>& answer) { return answer.get() == &sender; });
   if (found == arrayAnswers_.end()) return;
   const std::size_t position = static_cast<std::size_t>(found - arrayAnswers_.begin());
   quizpage::showOverlayLabels(arrayLabelNormal_[position].get(), arrayLabelHighlighted_[position].get(), touched);

@@ -86,8 +86,8 @@ UIViewQuiz::~UIViewQuiz() { base::log("Dealloc UIViewQuiz"); }
 
 void UIViewQuiz::readOptions() {
   const xml::XMLNode algorithm = rootNodeQuiz_.childNode("algorithm");
-  algorithm_ = !algorithm.isEmpty() && algorithm.attributeValue(0) == kAlgorithmScore ? Algorithm::score
-                                                                                      : Algorithm::mostChosen;
+  algorithm_ =
+      !algorithm.isEmpty() && algorithm.attributeValue(0) == kAlgorithmScore ? Algorithm::score : Algorithm::mostChosen;
 
   const xml::XMLNode random = rootNodeSettings_.childNode("quiz").childNode("random");
   flagRandomQuestion_ = isOptionOn(random.attributeValue(0));
@@ -98,8 +98,8 @@ void UIViewQuiz::readOptions() {
   const xml::XMLNode questions = rootNodeQuiz_.childNode("questions");
   maximumQuestion_ = questions.childCount();
   const std::string perRun = questions.attributeValue(0);
-  maximumQuestionToAsk_ = questions.attributeCount() == 0 || perRun.empty() ? maximumQuestion_
-                                                                            : base::readInt32(perRun);
+  maximumQuestionToAsk_ =
+      questions.attributeCount() == 0 || perRun.empty() ? maximumQuestion_ : base::readInt32(perRun);
   maximumQuestionToAsk_ = std::min(maximumQuestionToAsk_, maximumQuestion_);
 }
 
@@ -120,7 +120,8 @@ void UIViewQuiz::addResultBanner() {
 }
 
 void UIViewQuiz::addTitle() {
-  auto title = quizpage::makeLabel(rootNodeSettings_.childNode("title"), rootNodeQuiz_.childNode("title").attributeValue(0));
+  auto title =
+      quizpage::makeLabel(rootNodeSettings_.childNode("title"), rootNodeQuiz_.childNode("title").attributeValue(0));
   labelTitle_ = title.get();
   addSubview(std::move(title));
 }
@@ -149,9 +150,9 @@ std::shared_ptr<ui::Toolbar> UIViewQuiz::createToolbar() {
   toolbar->setExclusiveTouch(true);
   toolbar->setBarStyle(readBarStyle(settings.childNode("bar_style").attributeValue(0)));
   toolbar->setTintColor(quizpage::readColor(settings.childNode("tint_color")));
-  toolbar->setItems({ui::BarButtonItem::titled("See All", ui::BarButtonItemStyle::bordered, lifetime_,
-                                               [this] { seeAllTapped(); }),
-                     ui::BarButtonItem::flexibleSpace()});
+  toolbar->setItems(
+      {ui::BarButtonItem::titled("See All", ui::BarButtonItemStyle::bordered, lifetime_, [this] { seeAllTapped(); }),
+       ui::BarButtonItem::flexibleSpace()});
   return toolbar;
 }
 

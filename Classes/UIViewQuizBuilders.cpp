@@ -34,8 +34,8 @@ std::int32_t readWholePoints(const xml::XMLNode& node, int position) {
 std::shared_ptr<UIViewStart> UIViewQuiz::createStart() const {
   auto page = std::make_shared<UIViewStart>(frame(), mindlarkAppDelegate());
   const xml::XMLNode startPage = rootNodeSettings_.childNode("start_page");
-  page->addSubview(
-      quizpage::makeLabel(startPage.childNode("introduction"), rootNodeQuiz_.childNode("introduction").attributeValue(0)));
+  page->addSubview(quizpage::makeLabel(startPage.childNode("introduction"),
+                                       rootNodeQuiz_.childNode("introduction").attributeValue(0)));
 
   const xml::XMLNode button = startPage.childNode("button");
   page->setStart(quizpage::makeButton(button, "Find Out Now!", mindlarkAppDelegate().imageManager(),
@@ -75,10 +75,10 @@ std::shared_ptr<UIViewQuestion> UIViewQuiz::createQuestion(std::int32_t index) {
     const xml::XMLNode answer = question.childNode("answer", indexAnswer_);
     // In doubles: a document's height and gap may be anything.
     const double y = double(top) + double(slot) * (double(height) + double(gap));
-    auto answerButton = quizpage::makeButton(
-        button, answer.attributeValue(0), images,
-        {KEY_IMAGE_QUESTION_PAGE_BUTTON_NORMAL, KEY_IMAGE_QUESTION_PAGE_BUTTON_HIGHLIGHTED},
-        {x, base::narrowToFloat(y), width, static_cast<float>(height)});
+    auto answerButton =
+        quizpage::makeButton(button, answer.attributeValue(0), images,
+                             {KEY_IMAGE_QUESTION_PAGE_BUTTON_NORMAL, KEY_IMAGE_QUESTION_PAGE_BUTTON_HIGHLIGHTED},
+                             {x, base::narrowToFloat(y), width, static_cast<float>(height)});
     answerButton->setTag(base::readInt32(answer.attributeValue(1)));
     page->addAnswer(std::move(answerButton));
   }
@@ -101,7 +101,8 @@ std::shared_ptr<UIViewResult> UIViewQuiz::createResult(std::int32_t index) const
 
   const xml::XMLNode resultPage = rootNodeSettings_.childNode("result_page");
   page->setResult(quizpage::makeLabel(resultPage.childNode("result"), title));
-  page->setDescription(quizpage::makeTextView(resultPage.childNode("description"), description, quizpage::Scrolling::on));
+  page->setDescription(
+      quizpage::makeTextView(resultPage.childNode("description"), description, quizpage::Scrolling::on));
 
   const xml::XMLNode button = resultPage.childNode("button");
   const xml::XMLNode coordinates = button.childNode("coordinates");

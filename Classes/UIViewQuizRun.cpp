@@ -151,7 +151,8 @@ std::int32_t UIViewQuiz::mostChosenResult() const {
   std::vector<std::pair<std::int32_t, std::int32_t>> counts;
   for (const std::shared_ptr<UIViewQuestion>& page : arrayViewQuestions_) {
     const std::int32_t value = page->getTappedResult();
-    const auto found = std::find_if(counts.begin(), counts.end(), [value](const auto& entry) { return entry.first == value; });
+    const auto found =
+        std::find_if(counts.begin(), counts.end(), [value](const auto& entry) { return entry.first == value; });
     if (found == counts.end()) {
       counts.emplace_back(value, 1);
     } else {

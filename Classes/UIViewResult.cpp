@@ -34,8 +34,8 @@ void UIViewResult::setDescription(std::shared_ptr<ui::TextView> textView) {
 
 void UIViewResult::setTryAgain(std::shared_ptr<ui::Button> button) {
   const ui::Button* sender = button.get();
-  const quizpage::OverlayButton overlay =
-      quizpage::installOverlayLabels(*this, std::move(button), actionsFor(*this, sender, &UIViewResult::tryAgainTapped));
+  const quizpage::OverlayButton overlay = quizpage::installOverlayLabels(
+      *this, std::move(button), actionsFor(*this, sender, &UIViewResult::tryAgainTapped));
   buttonTryAgain_ = overlay.button.get();
   labelNormalTryAgain_ = overlay.labelNormal.get();
   labelHighlightedTryAgain_ = overlay.labelHighlighted.get();

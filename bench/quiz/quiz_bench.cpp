@@ -93,7 +93,8 @@ BENCHMARK(openQuizToFirstFrame)->Unit(benchmark::kMillisecond);
 void buildQuestionPageOfSixAnswers(benchmark::State& state) {
   LaunchedApplication application;
   UIViewQuiz& player = application.player();
-  if (player.createQuestion(0)->arrayAnswers().size() != 6) state.SkipWithError("the first question has no six answers");
+  if (player.createQuestion(0)->arrayAnswers().size() != 6)
+    state.SkipWithError("the first question has no six answers");
   for (auto _ : state) benchmark::DoNotOptimize(player.createQuestion(0));
 }
 BENCHMARK(buildQuestionPageOfSixAnswers)->Unit(benchmark::kMicrosecond);

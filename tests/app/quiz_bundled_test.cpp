@@ -26,9 +26,7 @@ xml::XMLNode bundledDocument(const std::string& file, std::string_view root) {
 }
 
 // What a person can read on a label: the text fits its frame, nothing is cut.
-void expectFits(ui::Label& label) {
-  EXPECT_FALSE(label.textLayout().isTruncated()) << "cut: " << label.text();
-}
+void expectFits(ui::Label& label) { EXPECT_FALSE(label.textLayout().isTruncated()) << "cut: " << label.text(); }
 
 class QuizBundledTest : public QuizTest, public testing::WithParamInterface<std::string> {};
 
@@ -49,12 +47,12 @@ TEST_P(QuizBundledTest, PlaysFromTheCatalogueToItsResultAndBack) {
   expectFits(*introduction);
   expectFits(*player().viewStart()->labelNormal());
   testsupport::Screen start = render();
-  const graphics::Image background = graphics::Image::fromFile(
-      std::filesystem::path(MINDLARK_SOURCE_DIR) / "resources" / (identity + "_background.png"));
+  const graphics::Image background = graphics::Image::fromFile(std::filesystem::path(MINDLARK_SOURCE_DIR) /
+                                                               "resources" / (identity + "_background.png"));
   const graphics::RgbaPixels pixels = background.rgba();
   const auto backgroundAt = [&pixels](int x, int y) {
-    const std::size_t at = (static_cast<std::size_t>(y) * static_cast<std::size_t>(pixels.width) +
-                            static_cast<std::size_t>(x)) * 4;
+    const std::size_t at =
+        (static_cast<std::size_t>(y) * static_cast<std::size_t>(pixels.width) + static_cast<std::size_t>(x)) * 4;
     return base::Color{pixels.rgba[at] / 255.f, pixels.rgba[at + 1] / 255.f, pixels.rgba[at + 2] / 255.f, 1};
   };
   EXPECT_TRUE(testsupport::pixelNear(start.at(4, 470), backgroundAt(4, 470)));

@@ -34,7 +34,8 @@ std::string buttonElement(const std::string& images, const std::string& titleCol
       << "<normal><image file=\"dog_breed_" << images << "_normal.png\"/><title><color " << titleColor
       << "/><shadow_color red=\"0\" green=\"0\" blue=\"0\" alpha=\"0.3\"/></title></normal>"
       << "<highlighted><image file=\"dog_breed_" << images << "_highlighted.png\"/><title><color "
-      << highlightedTitleColor << "/><shadow_color red=\"0\" green=\"0\" blue=\"0\" alpha=\"0.3\"/></title></highlighted>"
+      << highlightedTitleColor
+      << "/><shadow_color red=\"0\" green=\"0\" blue=\"0\" alpha=\"0.3\"/></title></highlighted>"
       << "<shadow_offset width=\"0\" height=\"1\"/>"
       << "<coordinates " << coordinates << "/>"
       << "<font name=\"Helvetica-Bold\" size=\"15\"/>" << extra << "</button>";
@@ -43,9 +44,10 @@ std::string buttonElement(const std::string& images, const std::string& titleCol
 
 std::string labelElement(const std::string& name, const std::string& coordinates, const std::string& lines,
                          const std::string& font, const std::string& color) {
-  return "<" + name + "><coordinates " + coordinates + "/><lines count=\"" + lines + "\"/><font " + font +
-         "/><color " + color +
-         "/><shadow><color red=\"0\" green=\"0\" blue=\"0\" alpha=\"0.5\"/><offset width=\"0\" height=\"1\"/></shadow></" +
+  return "<" + name + "><coordinates " + coordinates + "/><lines count=\"" + lines + "\"/><font " + font + "/><color " +
+         color +
+         "/><shadow><color red=\"0\" green=\"0\" blue=\"0\" alpha=\"0.5\"/><offset width=\"0\" "
+         "height=\"1\"/></shadow></" +
          name + ">";
 }
 
@@ -114,7 +116,8 @@ std::string SettingsDocument::xml() const {
                       R"(red="0.2" green="0.2" blue="0.2" alpha="1")")
       << buttonElement("start", startTitleColor, startHighlightedTitleColor, startCoordinates) << "</start_page>"
       << "<question_page><question><coordinates " << questionCoordinates
-      << "/><font name=\"Helvetica-Bold\" size=\"17\"/><color red=\"0.2\" green=\"0.2\" blue=\"0.2\" alpha=\"1\"/></question>"
+      << "/><font name=\"Helvetica-Bold\" size=\"17\"/><color red=\"0.2\" green=\"0.2\" blue=\"0.2\" "
+         "alpha=\"1\"/></question>"
       << buttonElement("answer", white, white, answerCoordinates,
                        scroller ? "<scroller " + *scroller + "/>" : std::string())
       << "</question_page>"

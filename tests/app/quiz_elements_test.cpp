@@ -60,9 +60,9 @@ TEST_F(QuizElementsTest, ButtonTitleColoursAreReadRedBlueGreen) {
 }
 
 TEST_F(QuizElementsTest, ButtonTakesItsStylingFromTheElement) {
-  auto button = makeButton(buttonXml(R"(r="1" b="0" g="0" a="1")", R"(r="0" b="1" g="0" a="1")",
-                                     R"(name="Helvetica-Bold" size="17.9")"),
-                           {10.5f, 20.25f, 100, 40});
+  auto button = makeButton(
+      buttonXml(R"(r="1" b="0" g="0" a="1")", R"(r="0" b="1" g="0" a="1")", R"(name="Helvetica-Bold" size="17.9")"),
+      {10.5f, 20.25f, 100, 40});
   EXPECT_EQ(button->buttonType(), ui::ButtonType::roundedRect);
   EXPECT_EQ(button->title(ui::ControlState::normal), "Find Out Now!");
   EXPECT_EQ(button->title(ui::ControlState::highlighted), "Find Out Now!");
@@ -128,18 +128,17 @@ class QuizOverlayLabelsTest : public QuizElementsTest {
   void SetUp() override {
     container_ = add(std::make_shared<ui::View>(base::Rect{0, 0, 320, 480}));
     auto button = makeButton(buttonXml(R"(r="1" b="0" g="0" a="1")", R"(r="0" b="1" g="0" a="1")"));
-    overlay_ = quizpage::installOverlayLabels(*container_, button,
-                                              {token_, [this] { events_.push_back("tapped"); },
-                                               [this] {
-                                                 events_.push_back("up");
-                                                 quizpage::showOverlayLabels(overlay_.labelNormal.get(),
-                                                                             overlay_.labelHighlighted.get(), false);
-                                               },
-                                               [this] {
-                                                 events_.push_back("down");
-                                                 quizpage::showOverlayLabels(overlay_.labelNormal.get(),
-                                                                             overlay_.labelHighlighted.get(), true);
-                                               }});
+    overlay_ = quizpage::installOverlayLabels(
+        *container_, button,
+        {token_, [this] { events_.push_back("tapped"); },
+         [this] {
+           events_.push_back("up");
+           quizpage::showOverlayLabels(overlay_.labelNormal.get(), overlay_.labelHighlighted.get(), false);
+         },
+         [this] {
+           events_.push_back("down");
+           quizpage::showOverlayLabels(overlay_.labelNormal.get(), overlay_.labelHighlighted.get(), true);
+         }});
   }
 
   bool touched() const { return overlay_.labelNormal->isHidden() && !overlay_.labelHighlighted->isHidden(); }

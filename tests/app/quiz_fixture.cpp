@@ -54,8 +54,7 @@ std::string QuizTest::quizAddress(const std::string& identity) const {
   return server_.url("/quizzes/" + identity + "_quiz.xml");
 }
 
-UIViewMenuCell& QuizTest::storeQuiz(const std::string& identity, const std::string& settings,
-                                    const std::string& quiz) {
+UIViewMenuCell& QuizTest::storeQuiz(const std::string& identity, const std::string& settings, const std::string& quiz) {
   environment_.defaults().setData(settingsAddress(identity), base::Bytes(settings.begin(), settings.end()));
   environment_.defaults().setData(quizAddress(identity), base::Bytes(quiz.begin(), quiz.end()));
   cells_.push_back(std::make_shared<UIViewMenuCell>(base::Rect{0, 0, 320, 80}, *app_->viewMenu(), identity, "1",
@@ -100,8 +99,7 @@ void QuizTest::answer(std::size_t slot) {
 }
 
 void QuizTest::playToResult() {
-  for (int page = 0; page < 1000 && (player().viewResult() == nullptr || player().viewResult()->alpha() < 1);
-       ++page) {
+  for (int page = 0; page < 1000 && (player().viewResult() == nullptr || player().viewResult()->alpha() < 1); ++page) {
     answer(0);
     if (HasFatalFailure()) return;
   }

@@ -1,11 +1,11 @@
 #include <gtest/gtest.h>
-#include <nlohmann/json.hpp>
 #include <unistd.h>
 
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
 #include <functional>
+#include <nlohmann/json.hpp>
 #include <regex>
 #include <sstream>
 #include <string>
@@ -89,7 +89,8 @@ QuizLayout layoutOf(const xml::XMLNode& catalogueEntry) {
     layout.questionsPerRun = std::min(layout.questionsPerRun, base::readInt32(questions.attributeValue(0)));
   }
   const xml::XMLNode results = quiz.childNode("results");
-  for (int i = 0; i < results.childCount(); ++i) layout.resultTitles.push_back(results.childNodeAt(i).attributeValue(0));
+  for (int i = 0; i < results.childCount(); ++i)
+    layout.resultTitles.push_back(results.childNodeAt(i).attributeValue(0));
   return layout;
 }
 
@@ -222,9 +223,9 @@ TEST_F(QuizHeadlessTest, EveryBundledQuizPlaysFromTheCatalogueToItsResultAndBack
     }
     const json result = readTree(folder / "04_result.json");
     const std::vector<std::string> labels = textsOf(result, "Label");
-    EXPECT_TRUE(std::any_of(labels.begin(), labels.end(),
-                            [&quiz](const std::string& text) { return showsResult(text, quiz.resultTitles); }))
-        << testing::PrintToString(labels);
+    EXPECT_TRUE(std::any_of(labels.begin(), labels.end(), [&quiz](const std::string& text) {
+      return showsResult(text, quiz.resultTitles);
+    })) << testing::PrintToString(labels);
     EXPECT_NE(std::find(labels.begin(), labels.end(), "Try Again?"), labels.end());
     EXPECT_NE(std::find(labels.begin(), labels.end(), "Try Another?"), labels.end());
     EXPECT_TRUE(fs::exists(folder / "04_result.png"));

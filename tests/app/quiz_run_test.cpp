@@ -5,6 +5,7 @@
 #include <string>
 #include <vector>
 
+#include "Classes/Utility.h"
 #include "platform/base/random.h"
 #include "platform/ui/button.h"
 #include "platform/ui/image_view.h"
@@ -56,8 +57,10 @@ TEST_F(QuizRunTest, RandomQuestionsDoNotRepeatAndTryAgainRefillsTheDraw) {
   SettingsDocument settings;
   settings.randomQuestions = "Yes";
   ASSERT_NE(open(storeQuiz("random", quiz, settings)), nullptr);
-  // Each draw takes the generator's value modulo the number of questions left.
+  // Each draw takes the generator's value modulo the number of questions left; an empty
+  // list would ask for a bound of -1, which gives 0.
   base::process_random::setSource([] { return 4u; });
+  EXPECT_EQ(Utility::getRandomNumber(-1), 0);
   startRun();
   answer();
   answer();
@@ -108,9 +111,9 @@ TEST_F(QuizRunTest, MostChosenAlgorithmNamesAResultByPosition) {
   };
   const std::vector<Case> cases = {
       {std::nullopt, {"1", "2", "1"}, "Result 1"},
-      {"Score", {"3", "2", "3"}, "Result 3"},   // only "score" exactly selects the score algorithm
+      {"Score", {"3", "2", "3"}, "Result 3"},  // only "score" exactly selects the score algorithm
       {" score", {"2"}, "Result 2"},
-      {std::nullopt, {"2", "1"}, "Result 2"},       // a tie goes to the value recorded first
+      {std::nullopt, {"2", "1"}, "Result 2"},  // a tie goes to the value recorded first
       {std::nullopt, {"3", "1", "1", "3"}, "Result 3"},
       {std::nullopt, {"7", "7", "1"}, "Result 0"},  // names no result
       {std::nullopt, {"-1"}, "Result 0"},
