@@ -203,6 +203,18 @@ TEST_F(CatalogueTable, ASkinThatLacksElementsReadsZerosAndStillShowsTheCatalogue
   render();
 }
 
+TEST_F(CatalogueTable, AQuizElementWithoutItsAttributesStillGivesAnEntry) {
+  launchWith(catalogue("1", "<quiz/><quiz identity=\"b\"/>", listElement("popularity", {"b"})));
+  wait(UIViewMenu::kFadeSeconds + 0.05);
+  ASSERT_EQ(menu().arrayViewMenuCells().size(), 2u);
+  EXPECT_EQ(menu().arrayViewMenuCells()[0]->identity(), "");
+  EXPECT_EQ(menu().arrayViewMenuCells()[1]->identity(), "b");
+  tapRow(0);
+  ASSERT_TRUE(settle());
+  EXPECT_TRUE(menu().getTableView()->isUserInteractionEnabled());
+  render();
+}
+
 TEST_F(CatalogueTable, SkinElementsAreFoundWhateverTheCaseOfTheirNames) {
   launchWith(
       catalogue("1", "", "",
