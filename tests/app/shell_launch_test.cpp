@@ -84,6 +84,8 @@ struct StaleVersionCase {
   bool flushed;
 };
 
+std::ostream& operator<<(std::ostream& out, const StaleVersionCase& stale) { return out << '"' << stale.version << '"'; }
+
 class ShellStaleCatalogueTest : public ShellLaunchTest, public testing::WithParamInterface<StaleVersionCase> {};
 
 TEST_P(ShellStaleCatalogueTest, OnlyTheVersionZeroForgetsTheStoredCatalogue) {

@@ -150,6 +150,10 @@ struct ResizeCase {
   float expectedHeight;
 };
 
+std::ostream& operator<<(std::ostream& out, const ResizeCase& table) {
+  return out << "table at y " << table.tableY << ", " << table.tableHeight << " high";
+}
+
 class ShellResizeMenuTest : public ShellNavigationTest, public testing::WithParamInterface<ResizeCase> {};
 
 TEST_P(ShellResizeMenuTest, AnOpeningBannerShortensATableThatReachesBelowItsSlot) {

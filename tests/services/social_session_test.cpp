@@ -17,6 +17,10 @@ struct CredentialCase {
   bool valid;
 };
 
+std::ostream& operator<<(std::ostream& out, const CredentialCase& credentials) {
+  return out << "key \"" << credentials.key << "\", secret of " << credentials.secret.size() << " characters";
+}
+
 class SocialCredentialsTest : public servicestest::ServicesTest, public testing::WithParamInterface<CredentialCase> {};
 
 TEST_P(SocialCredentialsTest, KeyAndSecretAreThirtyTwoLowerCaseHexDigitsAndNeverLogged) {
