@@ -7,7 +7,6 @@
 #include "Classes/Utility.h"
 #include "platform/base/log.h"
 #include "platform/base/text.h"
-#include "platform/runloop/run_loop.h"
 #include "platform/store/environment.h"
 #include "platform/ui/activity_indicator.h"
 
@@ -67,17 +66,12 @@ UIViewMenu::MenuStart UIViewMenu::menuStart(bool catalogueStored, bool storedTod
   return MenuStart::showStoredOffline;
 }
 
+// An address that cannot be used still gives a connection, which then fails on a later
+// turn: the alert comes, and with it the way to try again.
 void UIViewMenu::sendCatalogueRequest() {
   dataMenu_.clear();
   connectionMenu_ = Utility::sendQuery(weakSelf(), linkMenu_, "");
   activityIndicatorViewDownload_->startAnimating();
-  if (connectionMenu_.isEmpty()) {
-    // A request that never started calls nothing back: fail it on a later turn, as a
-    // connection that could not use its address would.
-    runloop::RunLoop::main().post([weak = weakSelf()] {
-      if (auto self = weak.lock()) self->connectionDidFail(self->connectionMenu_, net::Error{});
-    });
-  }
 }
 
 void UIViewMenu::connectionDidReceiveData(const net::Connection& connection, const base::Bytes& chunk) {

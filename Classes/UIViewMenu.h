@@ -109,7 +109,7 @@ class UIViewMenu : public UIViewQuizBase,
   ui::Toolbar* toolbarCatagories() const { return toolbarCatagories_.get(); }
   ui::SegmentedControl* segmentalControlCatagories() const { return segmentalControlCatagories_; }
   ui::ActivityIndicator* activityIndicatorViewDownload() const { return activityIndicatorViewDownload_; }
-  // Running while a new icon read may start.
+  // From the start of the icon queue until a tick stops it.
   bool isIconTimerRunning() const { return callDownloadIconTimer_ && callDownloadIconTimer_->isValid(); }
 
   // How the screen starts, from what is stored and the moment's network.
@@ -138,9 +138,9 @@ class UIViewMenu : public UIViewQuizBase,
   static ui::BarStyle barStyleNamed(std::string_view name);
 
  private:
-  // Callbacks may come while the screen is still being built (make_shared has not yet set
-  // up shared_from_this), so the screen hands out weak handles that share the life of
-  // lifetime_, which ends with the screen.
+  // Callbacks are handed out while the screen is still being built (make_shared has not yet
+  // set up shared_from_this), so the screen hands out weak handles that share the life of
+  // lifetime_, which ends first when the screen is destroyed.
   std::weak_ptr<UIViewMenu> weakSelf() { return std::shared_ptr<UIViewMenu>(lifetime_, this); }
 
   void sendCatalogueRequest();
@@ -151,8 +151,6 @@ class UIViewMenu : public UIViewQuizBase,
   void loadIconInBackground(std::shared_ptr<UIViewMenuCell> cell);
   void iconDidLoad(const std::shared_ptr<UIViewMenuCell>& cell, const graphics::Image& image);
   void popIconQueue();
-
-  std::shared_ptr<void> lifetime_ = std::make_shared<char>();
 
   std::string linkMenu_;
   xml::XMLResults resultMenu_;
@@ -176,4 +174,7 @@ class UIViewMenu : public UIViewQuizBase,
   std::deque<std::shared_ptr<UIViewMenuCell>> arrayDownloadIcons_;
   std::unordered_set<const UIViewMenuCell*> queuedIcons_;
   std::shared_ptr<runloop::Timer> callDownloadIconTimer_;
+
+  // Last, so that it is destroyed first.
+  std::shared_ptr<void> lifetime_ = std::make_shared<char>();
 };
