@@ -125,13 +125,6 @@ void UIViewQuestion::drawRect(base::Rect rect) {
   layoutScroller();
 }
 
-ui::View* UIViewQuestion::hitTest(base::Point point) {
-  // A touch can only come before the first draw when no one has painted the page yet (a
-  // script driving the window without a screen); the answers must be where they will show.
-  layoutScroller();
-  return UIViewQuizBase::hitTest(point);
-}
-
 void UIViewQuestion::layoutScroller() {
   if (flagScrollerInitialized_) return;
   flagScrollerInitialized_ = true;

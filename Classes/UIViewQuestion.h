@@ -41,7 +41,6 @@ class UIViewQuestion : public UIViewQuizBase {
   std::int32_t index() const { return index_; }
 
   void drawRect(base::Rect rect) override;
-  ui::View* hitTest(base::Point point) override;
 
   ui::TextView* textViewQuestion() const { return textViewQuestion_; }
   ui::ScrollView* scrollViewQuestions() const { return scrollViewQuestions_; }

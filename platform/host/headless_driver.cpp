@@ -106,15 +106,19 @@ void HeadlessDriver::tapAlertButton(const AlertCommand& command) {
                                      std::to_string(command.buttonIndex) + " (it has " +
                                      std::to_string(alert->numberOfButtons()) + ")"};
   }
-  // The buttons find their places in the display pass.
-  window_.displayPass();
   const base::Rect frame = button->convertRectTo(button->bounds(), nullptr);
   touch(TouchCommand{TouchAction::tap, {frame.x() + frame.width() / 2, frame.y() + frame.height() / 2}});
 }
 
+// Before each step the screen is as a person would have it in front of them: everything due
+// has run and the views have been laid out and drawn (a page lays itself out at its first
+// draw, a table asks for its visible rows there).
 void HeadlessDriver::runDueWork() {
-  while (runLoop_.runReady()) {
-  }
+  do {
+    while (runLoop_.runReady()) {
+    }
+    window_.displayPass();
+  } while (runLoop_.runReady());
 }
 
 std::string scriptName(const std::string& source) { return source == "-" ? "standard input" : source; }

@@ -62,17 +62,21 @@ TEST_F(Binary, AFailingCommandNamesItsLineOfStandardInput) {
 
 TEST_F(Binary, AHeadlessRunShowsTheBackgroundAtTheScale) {
   const std::string shot = file("first.png").string();
-  const hosttest::ChildResult result =
-      mindlark({"--headless", "--script", "-", "--scale", "2"}, "screenshot " + shot + "\nquit\n");
+  const hosttest::ChildResult result = mindlark({"--headless", "--network", "off", "--script", "-", "--scale", "2"},
+                                                "screenshot " + shot + "\nquit\n");
   ASSERT_EQ(result.exitStatus, 0) << result.err;
   const graphics::Image image = graphics::Image::fromFile(shot);
   ASSERT_EQ(image.size(), (base::Size{640, 960}));
   const graphics::RgbaPixels pixels = image.rgba();
-  const std::size_t middle = (480 * 640 + 320) * 4;
-  // The dark blue-grey of an application that shows nothing yet.
-  EXPECT_LT(pixels.rgba[middle], pixels.rgba[middle + 2]);
-  EXPECT_LT(pixels.rgba[middle + 2], 100);
-  EXPECT_EQ(pixels.rgba[middle + 3], 255);
+  const graphics::RgbaPixels background =
+      graphics::Image::fromFile(std::filesystem::path(build_settings::kSourceResources) / "Background.png").rgba();
+  ASSERT_EQ(background.width, 320);
+  // The centre of the screen, before any screen lies over the background.
+  const std::size_t shown = (480 * 640 + 320) * 4;
+  const std::size_t drawn = (240 * 320 + 160) * 4;
+  for (int channel = 0; channel < 4; ++channel) {
+    EXPECT_NEAR(pixels.rgba[shown + channel], background.rgba[drawn + channel], 6) << "channel " << channel;
+  }
 }
 
 TEST_F(Binary, AWindowRunWithoutAVideoDriverSaysSoAndEndsWithStatus1) {

@@ -41,7 +41,11 @@ class UiHarness {
   // The display pass, then the screen as it shows at this moment.
   Screen render(float scale = 1);
 
-  void press(base::Point point) { window_->touchDown(point); }
+  // A finger comes down on what the screen shows: the display pass has laid it out.
+  void press(base::Point point) {
+    window_->displayPass();
+    window_->touchDown(point);
+  }
   void move(base::Point point) { window_->touchMoved(point); }
   void release(base::Point point) { window_->touchUp(point); }
   void tap(base::Point point);
