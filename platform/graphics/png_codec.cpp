@@ -2,13 +2,17 @@
 
 #include <algorithm>
 #include <array>
+#include <csetjmp>
+#include <memory>
 #include <string>
+#include <vector>
 
 #include "platform/base/log.h"
 #include "platform/graphics/image_codecs.h"
 
-// libpng's simplified interface keeps its setjmp/longjmp inside the library: every call
-// returns, with a message in the png_image on failure, so no C++ frame is ever jumped over.
+// Reading goes through libpng's simplified interface, which keeps its setjmp/longjmp inside
+// the library. Writing needs the full interface for its speed settings; its one longjmp
+// target is writePngRows.
 namespace graphics::codecs {
 
 namespace {
@@ -40,12 +44,39 @@ bool isOpaque(const RgbaPixels& pixels) {
   return true;
 }
 
-base::Bytes withoutAlpha(const RgbaPixels& pixels) {
-  base::Bytes rgb(pixels.rgba.size() / 4 * 3);
-  for (std::size_t from = 0, to = 0; from < pixels.rgba.size(); from += 4, to += 3) {
-    std::copy_n(pixels.rgba.begin() + static_cast<std::ptrdiff_t>(from), 3, rgb.begin() + static_cast<std::ptrdiff_t>(to));
+[[noreturn]] void reportPngError(png_structp png, png_const_charp message) {
+  base::log(std::string("Image: PNG error: ") + message);
+  png_longjmp(png, 1);
+}
+
+void appendToBytes(png_structp png, png_bytep data, png_size_t length) {
+  auto* out = static_cast<base::Bytes*>(png_get_io_ptr(png));
+  out->insert(out->end(), data, data + length);
+}
+
+// libpng reports a write error by a longjmp back into this function, which therefore holds
+// nothing that needs a destructor. An opaque picture goes out without its alpha channel.
+bool writePngRows(png_structp png, int width, int height, bool opaque, png_bytepp rows, base::Bytes* out) {
+  png_infop info = nullptr;
+  if (setjmp(png_jmpbuf(png))) {
+    png_destroy_info_struct(png, &info);
+    return false;
   }
-  return rgb;
+  info = png_create_info_struct(png);
+  if (info == nullptr) return false;
+  png_set_write_fn(png, out, appendToBytes, nullptr);
+  png_set_IHDR(png, info, static_cast<png_uint_32>(width), static_cast<png_uint_32>(height), 8,
+               opaque ? PNG_COLOR_TYPE_RGB : PNG_COLOR_TYPE_RGB_ALPHA, PNG_INTERLACE_NONE,
+               PNG_COMPRESSION_TYPE_DEFAULT, PNG_FILTER_TYPE_DEFAULT);
+  png_set_compression_level(png, 3);
+  png_set_filter(png, PNG_FILTER_TYPE_BASE, PNG_FILTER_SUB);
+  png_write_info(png, info);
+  // The rows are RGBA; an RGB file drops the fourth byte of each pixel.
+  if (opaque) png_set_filler(png, 0, PNG_FILLER_AFTER);
+  png_write_image(png, rows);
+  png_write_end(png, info);
+  png_destroy_info_struct(png, &info);
+  return true;
 }
 
 }  // namespace
@@ -74,22 +105,19 @@ std::optional<RgbaPixels> decodePng(const base::Bytes& bytes) {
 }
 
 base::Bytes encodePng(const RgbaPixels& pixels) {
-  // An opaque picture goes out without its alpha channel: a quarter less data to compress.
-  const bool opaque = isOpaque(pixels);
-  const base::Bytes rgb = opaque ? withoutAlpha(pixels) : base::Bytes();
-  PngImage image;
-  image->width = static_cast<png_uint_32>(pixels.width);
-  image->height = static_cast<png_uint_32>(pixels.height);
-  image->format = opaque ? PNG_FORMAT_RGB : PNG_FORMAT_RGBA;
-  // The bound always suffices, so one pass writes the whole stream.
-  base::Bytes png(PNG_IMAGE_PNG_SIZE_MAX(*image.get()));
-  png_alloc_size_t written = png.size();
-  const void* samples = opaque ? rgb.data() : pixels.rgba.data();
-  if (!png_image_write_to_memory(image.get(), png.data(), &written, 0, samples, 0, nullptr)) {
-    logPngError(*image.get());
-    return {};
+  // Screenshots and icons are written while someone waits: a fast deflate level and the
+  // cheap "sub" filter take a fifth of the default's time for a few per cent more bytes.
+  std::unique_ptr<png_struct, void (*)(png_struct*)> writer(
+      png_create_write_struct(PNG_LIBPNG_VER_STRING, nullptr, reportPngError, nullptr),
+      [](png_struct* png) { png_destroy_write_struct(&png, nullptr); });
+  if (!writer) return {};
+  std::vector<png_bytep> rows(static_cast<std::size_t>(pixels.height));
+  for (std::size_t y = 0; y < rows.size(); ++y) {
+    rows[y] = const_cast<png_bytep>(pixels.rgba.data()) + y * static_cast<std::size_t>(pixels.width) * 4;
   }
-  png.resize(written);
+  base::Bytes png;
+  png.reserve(pixels.rgba.size() / 4);
+  if (!writePngRows(writer.get(), pixels.width, pixels.height, isOpaque(pixels), rows.data(), &png)) return {};
   png.shrink_to_fit();
   return png;
 }
