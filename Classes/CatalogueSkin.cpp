@@ -19,8 +19,9 @@ CatalogueSkin::Path::Path(std::initializer_list<std::string_view> names) : tooDe
 }
 
 xml::XMLNode CatalogueSkin::element(const Path& path) const {
-  if (path.isTooDeep()) return {};
-  xml::XMLNode node = root_.childNode("ui").childNode("table").childNode("cell");
+  if (path.isTooDeep() || scope_.depth() + path.depth() > Path::kMaxDepth) return {};
+  xml::XMLNode node = root_.childNode("ui");
+  for (const std::string_view name : scope_) node = node.childNode(name);
   for (const std::string_view name : path) node = node.childNode(name);
   return node;
 }

@@ -55,28 +55,31 @@ struct CatalogueEntryLook {
   base::Rect iconFrame;
 };
 
-// The look of the catalogue's rows, read from the ui subtree of the catalogue document.
+// The catalogue's look, read from the ui subtree of the catalogue document: the rows' values
+// below ui/table/cell, the table's and the toolbar's below ui.
 //
-// One rule reads every value: from the root, take the first child named "ui", then "table",
-// then "cell", then the first child of each name of the path (names compared without regard
-// to ASCII case), and take the attribute at a position; attribute names are never looked
-// at. Nothing is tested or defaulted: a missing element or attribute reads as the empty
-// text, and a text that begins with no number reads as 0, so a damaged skin still gives a
+// One rule reads every value: from the root, take the first child named "ui", then the first
+// child of each name of the skin's scope and of the path (names compared without regard to
+// ASCII case), and take the attribute at a position; attribute names are never looked at.
+// Nothing is tested or defaulted: a missing element or attribute reads as the empty text,
+// and a text that begins with no number reads as 0, so a damaged skin still gives a
 // catalogue, and the next catalogue download can mend it.
 //
 // A skin refers to the root it was made with, which must outlive it. Main thread only.
 class CatalogueSkin {
  public:
-  // Element names below ui/table/cell, outermost first: at most kMaxDepth of them (a longer
-  // path names no element). A value, so that it can be kept.
+  // Element names, outermost first. No value of a skin lies deeper than kMaxDepth below ui
+  // (ui/table/cell/description/shadow/color is the deepest): a path that goes deeper, with
+  // the scope's names counted, names no element. A value, so that it can be kept.
   class Path {
    public:
-    static constexpr std::size_t kMaxDepth = 3;
+    static constexpr std::size_t kMaxDepth = 5;
 
     Path(std::initializer_list<std::string_view> names);
 
     auto begin() const { return names_.begin(); }
     auto end() const { return names_.begin() + static_cast<std::ptrdiff_t>(depth_); }
+    std::size_t depth() const { return depth_; }
     bool isTooDeep() const { return tooDeep_; }
 
    private:
@@ -85,7 +88,11 @@ class CatalogueSkin {
     bool tooDeep_ = false;
   };
 
-  explicit CatalogueSkin(const xml::XMLNode& rootNodeMenu) : root_(rootNodeMenu) {}
+  // The rows' values: paths below ui/table/cell, such as {"name", "shadow", "color"}.
+  explicit CatalogueSkin(const xml::XMLNode& rootNodeMenu) : CatalogueSkin(rootNodeMenu, {"table", "cell"}) {}
+  // Any value of the skin: paths below ui, such as {"table", "coordinates"} or
+  // {"toolbar", "tint_color"}.
+  static CatalogueSkin belowUi(const xml::XMLNode& rootNodeMenu) { return CatalogueSkin(rootNodeMenu, {}); }
 
   std::string text(const Path& path, int position) const;
   // The leading decimal number, in double precision.
@@ -115,7 +122,10 @@ class CatalogueSkin {
   CatalogueEntryLook entryLook() const;
 
  private:
+  CatalogueSkin(const xml::XMLNode& rootNodeMenu, Path scope) : root_(rootNodeMenu), scope_(scope) {}
   xml::XMLNode element(const Path& path) const;
 
   const xml::XMLNode& root_;
+  // The names between ui and every path.
+  Path scope_;
 };

@@ -13,6 +13,7 @@
 #include "platform/store/environment.h"
 #include "platform/ui/image_view.h"
 #include "platform/ui/window.h"
+#include "platform/xml/XMLNode.h"
 
 namespace {
 
@@ -98,7 +99,6 @@ void MindlarkAppDelegate::repairSavedState() {
     defaults.setText(KEY_BACKWARD_COMPATIBILITY, "yes");
     defaults.synchronise();
   }
-  dataBaseURL_.clear();
   if (!defaults.contains(KEY_SERVER_DATE)) {
     defaults.setText(KEY_SERVER_DATE, "");
     defaults.synchronise();
@@ -151,15 +151,12 @@ void MindlarkAppDelegate::judgeServerLinkReply() {
   const std::optional<std::string> text = base::decodeUtf8(dataBaseURL_);
   if (!text || !base::contains(*text, "<server")) return;
 
-  xml::XMLResults results;
-  xml::XMLNode root = xml::XMLNode::parseString(*text, TAG_SERVER, &results);
-  const xml::XMLNode link = root.childNode(kServerLinkElement);
+  // A reply that does not parse gives the empty node, which has no child and no attribute.
+  const xml::XMLNode link = xml::XMLNode::parseString(*text, TAG_SERVER).childNode(kServerLinkElement);
   if (link.attributeCount() == 0) {
     base::log("Server link reply rejected: it names no link.");
     return;
   }
-  resultBaseURL_ = results;
-  rootNodeBaseURL_ = root;
 
   store::UserDefaults& defaults = store::userDefaults();
   defaults.setText(KEY_SERVER, link.attributeValue(0));

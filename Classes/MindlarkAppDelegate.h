@@ -16,7 +16,6 @@
 #include "platform/store/application.h"
 #include "platform/ui/alert_view.h"
 #include "platform/ui/animation.h"
-#include "platform/xml/XMLNode.h"
 
 class Advertisements;
 class UIImageManager;
@@ -78,11 +77,6 @@ class MindlarkAppDelegate : public store::ApplicationDelegate,
   void resizeMenu(base::Rect rect);
   void gotoQuiz(UIViewMenuCell& cell);
 
-  // The first-run cache: copies the first-run catalogue and its quizzes from the resource
-  // files into the store, then opens the catalogue on the main thread and waits for it. The
-  // launch runs it on a thread of its own.
-  void createCache();
-
   // Result publishing.
   void publishToFacebook();
   void setFeedTemplateApplication(std::string text) { feedTemplateApplication_ = std::move(text); }
@@ -142,8 +136,10 @@ class MindlarkAppDelegate : public store::ApplicationDelegate,
   void gotoQuizAnimationDidStop();
   void beginSlide(std::string_view context);
 
-  // Runs on the cache's own thread; holds the delegate only while handing over to the main
-  // thread, so that the thread never keeps it alive.
+  // The first-run cache: copies the first-run catalogue and its quizzes from the resource
+  // files into the store, then opens the catalogue on the main thread and waits for it. Runs
+  // on a thread of its own and touches nothing of the delegate there; it holds the delegate
+  // only on the main thread, so that the thread never keeps it alive.
   static void createCache(const std::weak_ptr<MindlarkAppDelegate>& delegate);
 
   void callFacebook(runloop::Timer& timer);
@@ -173,8 +169,6 @@ class MindlarkAppDelegate : public store::ApplicationDelegate,
   std::uint64_t alertViewFacebook_ = 0;
   bool flagDidReceiveMemoryWarning_ = false;
   base::Bytes dataBaseURL_;
-  xml::XMLResults resultBaseURL_;
-  xml::XMLNode rootNodeBaseURL_;
   net::Connection connectionBaseURL_;
   std::unique_ptr<Advertisements> adv_;
 };

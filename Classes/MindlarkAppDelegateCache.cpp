@@ -83,7 +83,7 @@ void copyFirstRunCache() {
   const xml::XMLNode root = xml::XMLNode::parseString(*text, TAG_MENU);
 
   store::UserDefaults& defaults = store::userDefaults();
-  defaults.setData(KEY_MENU_VERSION, base::Bytes(INITIAL_MENU_VERSION.begin(), INITIAL_MENU_VERSION.end()));
+  defaults.setData(KEY_MENU_VERSION, base::bytesFromString(INITIAL_MENU_VERSION));
   defaults.setText(KEY_MENU_DATE, "");
   defaults.setData(KEY_MENU, std::move(*catalogue));
 
@@ -94,8 +94,6 @@ void copyFirstRunCache() {
 }
 
 }  // namespace
-
-void MindlarkAppDelegate::createCache() { createCache(weak_from_this()); }
 
 void MindlarkAppDelegate::createCache(const std::weak_ptr<MindlarkAppDelegate>& delegate) {
   copyFirstRunCache();

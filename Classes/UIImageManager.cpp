@@ -6,10 +6,12 @@
 
 namespace {
 
-// The stem is taken by cutting four characters, whatever the extension; a shorter name, or
-// one that reaches outside the resource folder, names nothing.
+// The stem is the name without this many characters, whatever its extension.
+constexpr std::size_t kExtensionLength = 4;
+
+// A name without a stem, or one that reaches outside the resource folder, names nothing.
 bool namesAResource(const std::string& name) {
-  return name.size() > 4 && !base::contains(name, "/") && !base::contains(name, "..");
+  return name.size() > kExtensionLength && !base::contains(name, "/") && !base::contains(name, "..");
 }
 
 }  // namespace
@@ -27,7 +29,7 @@ graphics::Image UIImageManager::getImage(const std::string& name, const std::str
     base::log("No image resource can be named by: " + name);
     return {};
   }
-  const std::string stem = name.substr(0, name.size() - 4);
+  const std::string stem = name.substr(0, name.size() - kExtensionLength);
   const auto bytes = store::resources().bytes(stem, "png");
   graphics::Image image = bytes ? graphics::Image::decode(*bytes) : graphics::Image();
   if (image.isEmpty()) {

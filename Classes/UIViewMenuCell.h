@@ -68,7 +68,8 @@ class UIViewMenuCell : public ui::View, public net::ConnectionDelegate {
   // arrow and status, in that order, bottom to top. The name label takes the height its text
   // needs (never more than its frame) when the entry is first displayed: measuring costs as
   // much as the rest of the entry, and only the rows in sight are ever displayed.
-  void applySkin(const CatalogueEntryLook& look, UIImageManager& images);
+  // Returns the arrow it made, which the entry also keeps (getArrow).
+  ui::ImageView& applySkin(const CatalogueEntryLook& look, UIImageManager& images);
   void drawRect(base::Rect rect) override;
 
   const std::string& identity() const { return identity_; }

@@ -22,7 +22,7 @@ std::shared_ptr<ui::ImageView> makeRowImage(const CatalogueImageLook& look, UIIm
 
 }  // namespace
 
-void UIViewMenuCell::applySkin(const CatalogueEntryLook& look, UIImageManager& images) {
+ui::ImageView& UIViewMenuCell::applySkin(const CatalogueEntryLook& look, UIImageManager& images) {
   addSubview(makeRowImage(look.background, images, KEY_IMAGE_CELL_BACKGROUND));
 
   auto nameLabel = makeRowLabel(look.name);
@@ -50,6 +50,7 @@ void UIViewMenuCell::applySkin(const CatalogueEntryLook& look, UIImageManager& i
   statusLabel->setText("");
   arrow->setAlpha(ready ? 1 : 0);
   look.status.style.applyTo(*statusLabel);
+  return *arrow;
 }
 
 void UIViewMenuCell::drawRect(base::Rect rect) {

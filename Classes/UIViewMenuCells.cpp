@@ -56,7 +56,7 @@ std::vector<std::shared_ptr<UIViewMenuCell>> UIViewMenu::createTableViewCells() 
     cell->setNewest(newest.rankOf(cell->identity()));
     base::log("Popularity: " + std::to_string(cell->getPopularity()) + ", Newest: " + std::to_string(cell->getNewest()));
 
-    cell->applySkin(look, images);
+    ui::ImageView& arrow = cell->applySkin(look, images);
 
     if (const std::optional<base::Bytes> stored = defaults.data(cell->icon())) {
       auto icon = std::make_shared<ui::ImageView>(graphics::Image::decode(*stored));
@@ -70,7 +70,7 @@ std::vector<std::shared_ptr<UIViewMenuCell>> UIViewMenu::createTableViewCells() 
       queueIconDownload(cell);
     }
 
-    cell->bringSubviewToFront(*cell->getArrow());
+    cell->bringSubviewToFront(arrow);
     cells.push_back(std::move(cell));
   }
   return cells;

@@ -1,13 +1,12 @@
 #include <algorithm>
-#include <initializer_list>
 #include <string>
 
+#include "Classes/CatalogueSkin.h"
 #include "Classes/MindlarkAppDelegate.h"
 #include "Classes/UIViewMenu.h"
 #include "Classes/UIViewMenuCell.h"
 #include "Classes/Utility.h"
 #include "platform/base/log.h"
-#include "platform/base/numbers.h"
 #include "platform/base/text.h"
 #include "platform/store/environment.h"
 #include "platform/ui/animation.h"
@@ -15,39 +14,6 @@
 #include "platform/ui/segmented_control.h"
 
 namespace {
-
-using SkinPath = std::initializer_list<std::string_view>;
-
-// The first element of each name of the path, from the catalogue root, names compared without
-// regard to case. A missing element is the empty node, whose attributes read as the empty
-// text and so as 0.
-xml::XMLNode skinElement(const xml::XMLNode& root, SkinPath path) {
-  xml::XMLNode node = root;
-  for (const std::string_view name : path) node = node.childNode(name);
-  return node;
-}
-
-float skinNumber(const xml::XMLNode& root, SkinPath path, int position) {
-  return base::narrowToFloat(base::readDouble(skinElement(root, path).attributeValue(position)));
-}
-
-// x, y, width, height.
-base::Rect skinFrame(const xml::XMLNode& root, SkinPath path) {
-  const float x = skinNumber(root, path, 0);
-  const float y = skinNumber(root, path, 1);
-  const float width = skinNumber(root, path, 2);
-  const float height = skinNumber(root, path, 3);
-  return {x, y, width, height};
-}
-
-// Red, green, blue, alpha.
-base::Color skinColor(const xml::XMLNode& root, SkinPath path) {
-  const float red = skinNumber(root, path, 0);
-  const float green = skinNumber(root, path, 1);
-  const float blue = skinNumber(root, path, 2);
-  const float alpha = skinNumber(root, path, 3);
-  return {red, green, blue, alpha};
-}
 
 const std::vector<std::shared_ptr<UIViewMenuCell>> kNoEntries;
 
@@ -159,8 +125,9 @@ void UIViewMenu::didSelectRow(ui::TableView& table, ui::IndexPath indexPath) {
 std::shared_ptr<ui::TableView> UIViewMenu::createTableView() {
   auto table = std::make_shared<ui::TableView>(base::Rect{}, ui::TableViewStyle::plain);
   table->setSeparatorStyle(ui::TableViewCellSeparatorStyle::none);
-  table->setFrame(skinFrame(rootNodeMenu_, {"ui", "table", "coordinates"}));
-  table->setBackgroundColor(skinColor(rootNodeMenu_, {"ui", "table", "color"}));
+  const CatalogueSkin skin = CatalogueSkin::belowUi(rootNodeMenu_);
+  table->setFrame(skin.coordinates({"table", "coordinates"}));
+  table->setBackgroundColor(skin.color({"table", "color"}));
   return table;
 }
 
@@ -172,10 +139,11 @@ ui::BarStyle UIViewMenu::barStyleNamed(std::string_view name) {
 }
 
 std::shared_ptr<ui::Toolbar> UIViewMenu::createToolbar() {
-  auto toolbar = std::make_shared<ui::Toolbar>(skinFrame(rootNodeMenu_, {"ui", "toolbar", "coordinates"}));
+  const CatalogueSkin skin = CatalogueSkin::belowUi(rootNodeMenu_);
+  auto toolbar = std::make_shared<ui::Toolbar>(skin.coordinates({"toolbar", "coordinates"}));
   std::vector<ui::BarButtonItem> items;
-  toolbar->setBarStyle(barStyleNamed(skinElement(rootNodeMenu_, {"ui", "toolbar", "bar_style"}).attributeValue(0)));
-  toolbar->setTintColor(skinColor(rootNodeMenu_, {"ui", "toolbar", "tint_color"}));
+  toolbar->setBarStyle(barStyleNamed(skin.text({"toolbar", "bar_style"}, 0)));
+  toolbar->setTintColor(skin.color({"toolbar", "tint_color"}));
 
   auto control = std::make_shared<ui::SegmentedControl>(std::vector<std::string>{"Most Popular", "Newest"});
   segmentalControlCatagories_ = control.get();

@@ -15,9 +15,9 @@ class TextView;
 }  // namespace ui
 
 // One question of a run: its text over a scroll view holding one button per answer, each
-// with its overlay labels. The answer scroll area is laid out once, at the first draw (or
-// the first touch, should one come before it): the content is sized to the answers and the
-// answers move into the scroll view's coordinates.
+// with its overlay labels. The answer scroll area is laid out once, at the first draw, which
+// comes before the page can take a touch: the content is sized to the answers and the answers
+// move into the scroll view's coordinates.
 class UIViewQuestion : public UIViewQuizBase {
  public:
   // How far the overlay labels are inset within their button, left and right.

@@ -2,6 +2,7 @@
 
 #include <string>
 
+#include "platform/base/text.h"
 #include "platform/xml/XMLNode.h"
 
 namespace {
@@ -38,6 +39,13 @@ void parseCatalogue(benchmark::State& state) {
   state.SetBytesProcessed(state.iterations() * static_cast<int64_t>(catalogueText().size()));
 }
 BENCHMARK(parseCatalogue)->Unit(benchmark::kMillisecond);
+
+// The UTF-8 check that every parse begins with.
+void validateCatalogue(benchmark::State& state) {
+  for (auto _ : state) benchmark::DoNotOptimize(base::isValidUtf8(catalogueText()));
+  state.SetBytesProcessed(state.iterations() * static_cast<int64_t>(catalogueText().size()));
+}
+BENCHMARK(validateCatalogue)->Unit(benchmark::kMillisecond);
 
 void serialiseCatalogue(benchmark::State& state) {
   const xml::XMLNode root = xml::XMLNode::parseString(catalogueText(), "menu");

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cstdint>
+#include <cstring>
 
 namespace base {
 
@@ -32,11 +33,24 @@ bool secondByteAllowed(std::uint8_t lead, std::uint8_t second) {
   }
 }
 
+// Whether the eight bytes at at are all ASCII: the documents are mostly ASCII, and a word
+// at a time checks them several times faster than a byte at a time.
+bool isAsciiWord(std::string_view text, std::size_t at) {
+  constexpr std::uint64_t kHighBits = 0x8080808080808080u;
+  std::uint64_t word = 0;
+  std::memcpy(&word, text.data() + at, sizeof word);
+  return (word & kHighBits) == 0;
+}
+
 }  // namespace
 
 bool isValidUtf8(std::string_view text) {
   std::size_t i = 0;
   while (i < text.size()) {
+    if (i + sizeof(std::uint64_t) <= text.size() && isAsciiWord(text, i)) {
+      i += sizeof(std::uint64_t);
+      continue;
+    }
     const auto lead = static_cast<std::uint8_t>(text[i]);
     const int length = sequenceLength(lead);
     if (length == 0 || i + length > text.size()) return false;

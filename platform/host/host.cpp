@@ -7,6 +7,7 @@
 #include "platform/host/exit_status.h"
 #include "platform/host/headless_driver.h"
 #include "platform/host/window_host.h"
+#include "platform/net/connection.h"
 #include "platform/net/reachability.h"
 #include "platform/store/environment.h"
 
@@ -36,6 +37,14 @@ class InstalledEnvironment {
   InstalledEnvironment& operator=(const InstalledEnvironment&) = delete;
 };
 
+// The run loop joins the network thread as it ends, and that thread runs until the last
+// reply or probe time-out: drop what nobody will read, so that closing the window or the end
+// of a script never waits on the network.
+void dropPendingNetworkWork() {
+  net::Connection::cancelAll();
+  net::Reachability::shared().cancelProbe();
+}
+
 // Runs the application from its launch to its terminate: in the window until the person
 // closes it, or through the script.
 int runApplication(const Options& options, const std::optional<std::vector<ScriptLine>>& script,
@@ -62,6 +71,7 @@ int runApplication(const Options& options, const std::optional<std::vector<Scrip
   }
 
   application.terminate();
+  dropPendingNetworkWork();
   application.setDelegate(nullptr);
   application.setUrlOpener({});
   return status;

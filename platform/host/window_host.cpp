@@ -4,11 +4,13 @@
 
 #include <algorithm>
 #include <atomic>
+#include <chrono>
 #include <cmath>
 #include <mutex>
 #include <string>
 
 #include "platform/base/log.h"
+#include "platform/base/wall_clock.h"
 
 namespace host {
 
@@ -166,10 +168,16 @@ void WindowHost::present() {
 
 int WindowHost::waitMilliseconds() {
   if (window_.needsRender()) return kFrameMilliseconds;
-  const std::optional<runloop::Seconds> deadline = runLoop_.nextTimerDeadline();
-  if (!deadline) return -1;
-  const double milliseconds = std::ceil((*deadline - runLoop_.now()) * 1000);
-  return static_cast<int>(std::clamp(milliseconds, 0.0, kLongestWaitMilliseconds));
+  std::optional<double> milliseconds;
+  if (const std::optional<runloop::Seconds> deadline = runLoop_.nextTimerDeadline()) {
+    milliseconds = (*deadline - runLoop_.now()) * 1000;
+  }
+  if (const std::optional<base::WallTime> clockChange = window_.nextStatusBarChange()) {
+    const double untilChange = std::chrono::duration<double, std::milli>(*clockChange - base::wallNow()).count();
+    milliseconds = std::min(milliseconds.value_or(untilChange), untilChange);
+  }
+  if (!milliseconds) return -1;
+  return static_cast<int>(std::clamp(std::ceil(*milliseconds), 0.0, kLongestWaitMilliseconds));
 }
 
 }  // namespace host

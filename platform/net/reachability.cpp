@@ -35,6 +35,7 @@ struct Reachability::State {
     return !answeredAt || std::chrono::duration<double>(now - *answeredAt).count() >= refreshSeconds;
   }
   void startProbe(const std::shared_ptr<State>& self);
+  void cancelProbe();
   void record(std::uint64_t probeGeneration, bool reachable);
 
   const double refreshSeconds;
@@ -43,7 +44,8 @@ struct Reachability::State {
   std::string probeUrl;
   NetworkStatus answer = NetworkStatus::reachable;
   std::optional<SteadyClock::time_point> answeredAt;
-  bool probing = false;
+  // The network thread's id of the probe in flight.
+  std::optional<std::uint64_t> probe;
   // Answers of probes started before the address last changed are dropped.
   std::uint64_t generation = 0;
 };
@@ -80,12 +82,20 @@ class ProbeTransfer final : public detail::Transfer {
 void Reachability::State::startProbe(const std::shared_ptr<State>& self) {
   // The network thread runs on the main loop's behalf; without a loop the old answer stands.
   if (probeUrl.empty() || !runloop::RunLoop::exists()) return;
-  probing = true;
   const std::uint64_t probeGeneration = generation;
   std::weak_ptr<State> weak = self;
-  detail::NetworkThread::shared().add(std::make_unique<ProbeTransfer>(probeUrl, [weak, probeGeneration](bool reachable) {
-    if (const std::shared_ptr<State> state = weak.lock()) state->record(probeGeneration, reachable);
-  }));
+  probe = detail::NetworkThread::shared().add(
+      std::make_unique<ProbeTransfer>(probeUrl, [weak, probeGeneration](bool reachable) {
+        if (const std::shared_ptr<State> state = weak.lock()) state->record(probeGeneration, reachable);
+      }));
+}
+
+void Reachability::State::cancelProbe() {
+  if (!probe) return;
+  detail::NetworkThread::shared().cancel(*probe);
+  probe.reset();
+  // A probe that ended while being cancelled has its answer dropped too.
+  ++generation;
 }
 
 void Reachability::State::record(std::uint64_t probeGeneration, bool reachable) {
@@ -93,7 +103,7 @@ void Reachability::State::record(std::uint64_t probeGeneration, bool reachable) 
   if (probeGeneration != generation) return;
   answer = reachable ? NetworkStatus::reachable : NetworkStatus::notReachable;
   answeredAt = SteadyClock::now();
-  probing = false;
+  probe.reset();
 }
 
 Reachability& Reachability::shared() {
@@ -120,12 +130,17 @@ NetworkMode Reachability::mode() const {
 
 void Reachability::setProbeAddress(std::string_view address) {
   std::lock_guard lock(state_->mutex);
+  state_->cancelProbe();
   ++state_->generation;
   state_->probeUrl = probeUrlFor(address);
   state_->answer = NetworkStatus::reachable;
   state_->answeredAt.reset();
-  state_->probing = false;
   if (state_->mode == NetworkMode::automatic) state_->startProbe(state_);
+}
+
+void Reachability::cancelProbe() {
+  std::lock_guard lock(state_->mutex);
+  state_->cancelProbe();
 }
 
 NetworkStatus Reachability::status() {
@@ -138,7 +153,7 @@ NetworkStatus Reachability::status() {
     case NetworkMode::automatic:
       break;
   }
-  if (!state_->probing && state_->isStale(SteadyClock::now())) state_->startProbe(state_);
+  if (!state_->probe && state_->isStale(SteadyClock::now())) state_->startProbe(state_);
   return state_->answer;
 }
 

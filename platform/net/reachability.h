@@ -45,6 +45,11 @@ class Reachability {
   // Any thread.
   NetworkStatus status();
 
+  // Stops the probe in flight, if any, without an answer: the last answer stands and the
+  // next status() may start another. For the host's shutdown, so that the run loop, which
+  // joins the network thread, does not wait out the probe's time-out.
+  void cancelProbe();
+
  private:
   struct State;
   std::shared_ptr<State> state_;

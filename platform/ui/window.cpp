@@ -4,11 +4,10 @@
 #include <cmath>
 
 #include "platform/base/log.h"
-#include "platform/base/wall_clock.h"
 #include "platform/graphics/canvas.h"
-#include "platform/graphics/text_layout.h"
 #include "platform/ui/animation.h"
 #include "platform/ui/renderer.h"
+#include "platform/ui/status_bar.h"
 
 namespace ui {
 namespace {
@@ -47,37 +46,6 @@ bool Window::displayRound(View& view, bool shownAbove) {
   }
   return ran;
 }
-
-namespace {
-
-// The old platform's grey bar: the time in the middle, the battery at the right.
-class StatusBar : public View {
- public:
-  StatusBar() : View(base::Rect{0, 0, Window::kWidth, Window::kStatusBarHeight}) {}
-
-  void drawContent(graphics::Canvas& canvas) override {
-    const float width = Window::kWidth;
-    const float height = Window::kStatusBarHeight;
-    canvas.fillVerticalGradient({0, 0, width, height}, 0, base::Color::gray(0.93f), base::Color::gray(0.69f));
-    canvas.strokeLine({0, height - 0.5f}, {width, height - 0.5f}, 1, base::Color::gray(0.4f));
-
-    clock_.setFont(graphics::Font::boldSystem(14));
-    clock_.setText(base::formatLocal(base::wallNow(), "%H:%M"));
-    const base::Size clock = clock_.size();
-    canvas.drawText(clock_, {(width - clock.width) / 2, (height - clock.height) / 2}, base::Color::black());
-
-    const base::Color ink = base::Color::gray(0.1f);
-    const base::Rect battery{width - 31, 5, 22, 10};
-    canvas.strokeRoundedRect(battery, 2, 1, ink);
-    canvas.fillRect({battery.maxX(), 8, 2, 4}, ink);
-    canvas.fillRect({battery.x() + 2, battery.y() + 2, battery.width() - 4, battery.height() - 4}, ink);
-  }
-
- private:
-  graphics::TextLayout clock_;
-};
-
-}  // namespace
 
 Window::Window() : View(base::Rect{0, 0, kWidth, kHeight}), statusBar_(std::make_shared<StatusBar>()) {
   liveWindows().push_back(this);
@@ -179,7 +147,15 @@ void Window::renderInto(cairo_surface_t* surface, float scale) {
   animatedAtLastRender_ = Animation::blocksInFlight() > 0;
 }
 
-bool Window::needsRender() const { return dirty_ || animatedAtLastRender_ || Animation::blocksInFlight() > 0; }
+bool Window::needsRender() const {
+  return dirty_ || animatedAtLastRender_ || Animation::blocksInFlight() > 0 ||
+         (!statusBarHidden_ && statusBar_->clockIsStale());
+}
+
+std::optional<base::WallTime> Window::nextStatusBarChange() const {
+  if (statusBarHidden_) return std::nullopt;
+  return statusBar_->clockChange();
+}
 
 View* Window::hitTest(base::Point point) {
   if (modalViews_.empty()) {

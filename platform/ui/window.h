@@ -3,15 +3,19 @@
 #include <cairo.h>
 
 #include <memory>
+#include <optional>
 #include <vector>
 
 #include "platform/base/geometry.h"
+#include "platform/base/wall_clock.h"
 #include "platform/graphics/canvas.h"
 #include "platform/graphics/image.h"
 #include "platform/ui/touch.h"
 #include "platform/ui/view.h"
 
 namespace ui {
+
+class StatusBar;
 
 // The root of the view tree: the 320 by 480 point screen. It runs the display pass, paints
 // the presentation state at the run loop's current time at a scale factor, and turns the
@@ -50,8 +54,12 @@ class Window : public View {
   // size (which keeps a steady frame free of allocations).
   graphics::Image render(float scale);
   void renderInto(cairo_surface_t* surface, float scale);
-  // Whether a render now would differ from the last one: something changed or animates.
+  // Whether a render now would differ from the last one: something changed or animates, or
+  // the status bar's clock shows a minute that has passed.
   bool needsRender() const;
+  // While the status bar shows, when its clock next changes: a host that sleeps until then
+  // keeps the clock right on an idle screen.
+  std::optional<base::WallTime> nextStatusBarChange() const;
   void setNeedsRenderFlag() { dirty_ = true; }
 
   // Pointer events from the host, in window points. A touch goes to the view it began on
@@ -75,7 +83,7 @@ class Window : public View {
 
   bool statusBarHidden_ = false;
   // Not in the tree: no touches, no tree dump; painted over everything.
-  std::shared_ptr<View> statusBar_;
+  std::shared_ptr<StatusBar> statusBar_;
   std::vector<std::shared_ptr<View>> modalViews_;
   bool dirty_ = true;
   bool animatedAtLastRender_ = false;

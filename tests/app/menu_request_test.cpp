@@ -150,6 +150,20 @@ TEST_F(CatalogueRequest, AnAcceptedReplyIsMergedAndTheMergedVersionStored) {
   EXPECT_TRUE(log_.contains("Menu loaded."));
 }
 
+TEST_F(CatalogueRequest, TheNextDownloadMendsADamagedStoredCatalogue) {
+  // The skin lost its elements and a quiz its attributes; the reply carries both whole.
+  storeCatalogue(catalogue("3", "<quiz/>" + quizElement(server_.origin(), "alpha"), "", "<ui/>"), kLongAgo, "3");
+  server_.serve(std::string(kMenuPath), receivedCatalogue("9"));
+  launch();
+  ASSERT_TRUE(settle());
+
+  EXPECT_EQ(alert(), nullptr);
+  EXPECT_EQ(entryNames(), (std::vector<std::string>{"Name beta", "Name alpha"}));
+  EXPECT_EQ(menu().getTableView()->frame(), (base::Rect{0, 44, 320, 436}));
+  EXPECT_EQ(menu().toolbarCatagories()->frame(), (base::Rect{0, 0, 320, 44}));
+  EXPECT_EQ(menu().getTableView()->rowHeight(), 80);
+}
+
 TEST_F(CatalogueRequest, AReplyWithoutVersionKeepsTheStoredVersion) {
   storeCatalogue(storedCatalogue(), kLongAgo, "3");
   server_.serve(std::string(kMenuPath), receivedCatalogue(""));

@@ -112,13 +112,13 @@ TEST_F(QuizPagesTest, AScrollAreaMovesTheAnswersIntoItAndScrollsTheRest) {
   EXPECT_EQ(page.getTappedResult(), 2);
 }
 
-TEST_F(QuizPagesTest, AnswersAreWhereTheyShowEvenBeforeTheFirstDraw) {
+TEST_F(QuizPagesTest, ATapFindsTheAnswerWhereItsScrollAreaShowsIt) {
   SettingsDocument settings;
   settings.scroller = R"(x="10" y="120" width="300" height="300")";
   ASSERT_NE(open(storeQuiz("undrawn", quizWithValues({{"5", "6"}, {"0"}}), settings)), nullptr);
   startRun();
-  // A touch that comes before any paint (a script without a screen) finds the answer where
-  // the page will show it.
+  // A page that no frame has painted yet: the display pass that comes before the finger
+  // lays it out, so the answer is where the page shows it.
   app_->viewQuiz()->gotoQuestion(0);
   wait(player().animationDuration() + 0.01);
   tap({160, 140});

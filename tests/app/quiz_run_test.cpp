@@ -318,6 +318,36 @@ TEST_F(QuizRunTest, SeeAllAndTryAnotherGoBackToTheCatalogue) {
   EXPECT_EQ(app_->viewMenu()->frame().x(), 0);
 }
 
+TEST_F(QuizRunTest, ToolbarTakesItsFrameStyleAndTintFromTheSettings) {
+  struct Case {
+    std::string barStyle;
+    ui::BarStyle expected;
+  };
+  const std::vector<Case> cases = {
+      {"black_opaque", ui::BarStyle::blackOpaque},
+      {"black_translucent\n", ui::BarStyle::blackTranslucent},
+      {"  black_opaque\t", ui::BarStyle::blackOpaque},
+      {"Black_Opaque", ui::BarStyle::standard},
+      {"default", ui::BarStyle::standard},
+  };
+  int quizNumber = 0;
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.barStyle);
+    SettingsDocument settings;
+    settings.barStyle = c.barStyle;
+    ASSERT_NE(open(storeQuiz("toolbar" + std::to_string(quizNumber++), quizWithValues({{"0"}}), settings)), nullptr);
+    const ui::Toolbar& toolbar = *player().toolbar();
+    EXPECT_EQ(toolbar.barStyle(), c.expected);
+    EXPECT_EQ(toolbar.tintColor(), (base::Color{0.2f, 0.3f, 0.4f, 1}));
+    EXPECT_EQ(toolbar.frame(), (base::Rect{0, 0, 320, 44}));
+    EXPECT_TRUE(toolbar.isExclusiveTouch());
+    ASSERT_EQ(toolbar.items().size(), 2u);
+    EXPECT_EQ(toolbar.items()[0].title(), "See All");
+    EXPECT_EQ(toolbar.items()[0].style(), ui::BarButtonItemStyle::bordered);
+    EXPECT_EQ(toolbar.items()[1].kind(), ui::BarButtonItem::Kind::flexibleSpace);
+  }
+}
+
 TEST_F(QuizRunTest, StartButtonCallsTheAdvertisementsBeforeTheRun) {
   ASSERT_NE(open(storeQuiz("ads", quizWithValues({{"0"}}))), nullptr);
   log_.clear();

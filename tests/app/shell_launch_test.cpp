@@ -1,5 +1,9 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <string>
+#include <vector>
+
 #include "Classes/MindlarkAppDelegate.h"
 #include "Classes/UIViewMenu.h"
 #include "Classes/Utility.h"
@@ -70,6 +74,43 @@ TEST_F(ShellLaunchTest, TheBackgroundIsTheWindowsFirstViewAndShowsBeforeTheCatal
     EXPECT_LE(testsupport::distance(screen.at(point.x + 0.5f, point.y + 0.5f), want), 2)
         << "at " << point.x << ", " << point.y;
   }
+}
+
+// Where the first line that starts with prefix stands in the log; the line count when none.
+std::size_t firstLineStartingWith(const std::vector<std::string>& lines, const std::string& prefix) {
+  const auto found = std::find_if(lines.begin(), lines.end(), [&](const std::string& line) { return line.starts_with(prefix); });
+  return static_cast<std::size_t>(found - lines.begin());
+}
+
+TEST_F(ShellLaunchTest, AStoredCatalogueIsBuiltAfterTheBackgroundAndBeforeTheAdEngine) {
+  seedInstallation("1");
+  launch();
+  const std::vector<std::string> lines = log_.lines();
+  const std::size_t images = firstLineStartingWith(lines, "UIImageManager Initialized");
+  const std::size_t background = firstLineStartingWith(lines, "Filename: Background.png");
+  const std::size_t catalogue = firstLineStartingWith(lines, server_.url("/kept") + "/menu.php?version=");
+  const std::size_t adEngine = firstLineStartingWith(lines, "Failed");
+  ASSERT_LT(adEngine, lines.size()) << "the ad engine reports that it has no configuration";
+  EXPECT_LT(images, background);
+  EXPECT_LT(background, catalogue);
+  EXPECT_LT(catalogue, adEngine);
+}
+
+TEST_F(ShellLaunchTest, AForgottenCatalogueIsFlushedFirstAndTheCacheLogsOnlyOnceTheCatalogueIsBuilt) {
+  seedInstallation("0");
+  launch();
+  ASSERT_TRUE(settle());
+  const std::vector<std::string> lines = log_.lines();
+  const std::size_t flushed = firstLineStartingWith(lines, "Cache Flashed");
+  const std::size_t images = firstLineStartingWith(lines, "UIImageManager Initialized");
+  const std::size_t adEngine = firstLineStartingWith(lines, "Failed");
+  const std::size_t catalogue = firstLineStartingWith(lines, server_.url("/kept") + "/menu.php?version=1");
+  const std::size_t cached = firstLineStartingWith(lines, "Create Cache.");
+  ASSERT_LT(cached, lines.size());
+  EXPECT_LT(flushed, images);
+  EXPECT_LT(images, adEngine);
+  EXPECT_LT(adEngine, catalogue) << "the first-run catalogue opens after the launch callback";
+  EXPECT_LT(catalogue, cached);
 }
 
 TEST_F(ShellLaunchTest, StoredCatalogueOpensInTheLaunchItself) {

@@ -81,6 +81,30 @@ INSTANTIATE_TEST_SUITE_P(
         PathCase{"EmptyValueIsAValue", R"(<arrow><image file=""/></arrow>)", {"arrow", "image"}, 0, ""}),
     [](const testing::TestParamInfo<PathCase>& info) { return std::string(info.param.name); });
 
+TEST(SkinScopes, BelowUiTheSameRuleReadsTheTableTheToolbarAndTheRows) {
+  const xml::XMLNode root = xml::XMLNode::parseString(R"(
+      <menu><UI>
+        <table><Coordinates x="0" y="44" w="320" h="416"/><color r="0.5" g="0.25" b="1" a="1"/>
+          <cell><description><shadow><color r="0.1" g="0.2" b="0.3" a="0.4"><deeper x="1"/></color></shadow>
+          </description></cell>
+        </table>
+        <toolbar><bar_style name=" black_opaque "/><tint_color r="1" g="0" b="0" a="1" extra="7"/></toolbar>
+      </UI></menu>)",
+                                                      "menu");
+  const CatalogueSkin skin = CatalogueSkin::belowUi(root);
+  EXPECT_EQ(skin.coordinates({"table", "coordinates"}), (base::Rect{0, 44, 320, 416}));
+  EXPECT_EQ(skin.color({"table", "color"}), (base::Color{0.5f, 0.25f, 1, 1}));
+  EXPECT_EQ(skin.text({"toolbar", "bar_style"}, 0), " black_opaque ");
+  EXPECT_EQ(skin.color({"toolbar", "tint_color"}), (base::Color{1, 0, 0, 1}));
+  EXPECT_EQ(skin.color({"table", "cell", "description", "shadow", "color"}), (base::Color{0.1f, 0.2f, 0.3f, 0.4f}));
+  EXPECT_EQ(skin.text({"table", "cell", "description", "shadow", "color", "deeper"}, 0), "");
+
+  // The rows' skin reads the same element below ui/table/cell, and nothing below ui alone.
+  const CatalogueSkin rows(root);
+  EXPECT_EQ(rows.color({"description", "shadow", "color"}), skin.color({"table", "cell", "description", "shadow", "color"}));
+  EXPECT_EQ(rows.text({"toolbar", "bar_style"}, 0), "");
+}
+
 TEST(SkinGroups, ReadEachAttributeGroupInPositionOrder) {
   const xml::XMLNode root = parseMenu(R"(
       <icon><coordinates x="10" y="12.5" w="57" h="-57" extra="99"/></icon>

@@ -31,6 +31,30 @@ TEST(Utf8, AcceptsOnlyWellFormedText) {
   }
 }
 
+// Long ASCII runs are checked a word at a time: a sequence anywhere in or across a word, and
+// a bad byte in the last short run, must be judged as on its own.
+TEST(Utf8, JudgesASequenceWhereverItFallsAmongAsciiWords) {
+  const Utf8Case sequences[] = {
+      {"\xC3\xA9", true},
+      {"\xF0\x9F\x98\x80", true},
+      {"\xC3", false},
+      {"\xED\xA0\x80", false},
+      {"\x80", false},
+      {"\xFF", false},
+  };
+  for (const auto& sequence : sequences) {
+    for (std::size_t before = 0; before <= 17; ++before) {
+      for (std::size_t after : {0, 1, 7, 8, 9, 16}) {
+        const std::string text = std::string(before, 'a') + sequence.bytes + std::string(after, 'z');
+        EXPECT_EQ(isValidUtf8(text), sequence.valid) << before << " + " << sequence.bytes << " + " << after;
+      }
+    }
+  }
+  EXPECT_TRUE(isValidUtf8(std::string(4096, 'x')));
+  EXPECT_TRUE(isValidUtf8(std::string_view("\0\0\0\0\0\0\0\0\0", 9)));
+  EXPECT_FALSE(isValidUtf8(std::string(4096, 'x') + "\xC3\x28" + std::string(64, 'x')));
+}
+
 TEST(Text, TrimsAndFoldsAsciiOnly) {
   EXPECT_EQ(trim("  \t a b \n"), "a b");
   EXPECT_EQ(trim("   "), "");

@@ -4,8 +4,10 @@
 #include <gtest/gtest.h>
 
 #include <array>
+#include <chrono>
 #include <thread>
 
+#include "platform/base/wall_clock.h"
 #include "platform/ui/animation.h"
 #include "platform/ui/control.h"
 
@@ -120,6 +122,25 @@ TEST_F(WindowHostTest, WakesForTheNextTimer) {
   const auto timer = loop_.scheduleTimer(0.05, runloop::Repeat::once, [](runloop::Timer&) { pushQuit(); });
   host_->run();
   EXPECT_FALSE(timer->isValid());
+}
+
+// Nothing is posted and no timer falls due when the minute turns: the host must wake for
+// the status bar's clock by itself.
+TEST_F(WindowHostTest, WakesToRepaintTheStatusBarClockAtTheNextMinute) {
+  ASSERT_TRUE(host_) << SDL_GetError();
+  const base::WallTime minute{std::chrono::minutes(29'000'000)};
+  base::setWallClockOverride(minute + std::chrono::milliseconds(59'500));
+  window_->setStatusBarHidden(false);
+  std::thread turnOfTheMinute([&minute] {
+    std::this_thread::sleep_for(std::chrono::milliseconds(100));
+    base::setWallClockOverride(minute + std::chrono::seconds(60));
+  });
+  const auto timer = loop_.scheduleTimer(1.5, runloop::Repeat::once, [](runloop::Timer&) { pushQuit(); });
+  host_->run();
+  turnOfTheMinute.join();
+  base::setWallClockOverride(std::nullopt);
+  // The first frame, and the one the clock's change woke the host for half a second later.
+  EXPECT_EQ(host_->framesPresented(), 2);
 }
 
 TEST_F(WindowHostTest, KeepsPaintingWhileAnAnimationRuns) {

@@ -8,6 +8,7 @@ namespace net {
 namespace {
 
 using testing::RefusingPort;
+using testing::SilentPort;
 using testing::TestServer;
 
 class ReachabilityTest : public ::testing::Test {
@@ -68,6 +69,31 @@ TEST_F(ReachabilityTest, AnOldAnswerIsRefreshedWithoutWaitingForIt) {
   // Reads the last answer and starts a fresh probe.
   EXPECT_EQ(reachability.status(), NetworkStatus::reachable);
   ASSERT_TRUE(loop.runUntilIdle());
+  EXPECT_EQ(reachability.status(), NetworkStatus::notReachable);
+}
+
+// The probe of a host that never answers lasts its whole time-out; the host's shutdown
+// cancels it so that the run loop need not wait for it.
+TEST_F(ReachabilityTest, ACancelledProbeEndsAtOnceAndKeepsTheLastAnswer) {
+  SilentPort silent;
+  Reachability reachability(silent.url("/"));
+  EXPECT_EQ(reachability.status(), NetworkStatus::reachable);
+  ASSERT_GT(loop.pendingActivities(), 0) << "the probe is in flight";
+  EXPECT_FALSE(loop.runUntilIdle(0.2)) << "the probe must still be waiting for the silent host";
+  reachability.cancelProbe();
+  EXPECT_TRUE(loop.runUntilIdle(Reachability::kProbeTimeoutSeconds / 2));
+  EXPECT_EQ(reachability.status(), NetworkStatus::reachable);
+  reachability.cancelProbe();
+  EXPECT_TRUE(loop.runUntilIdle(Reachability::kProbeTimeoutSeconds / 2));
+}
+
+TEST_F(ReachabilityTest, ANewAddressCancelsTheProbeOfTheOldOne) {
+  SilentPort silent;
+  RefusingPort refusing;
+  Reachability reachability(silent.url("/"));
+  reachability.status();
+  reachability.setProbeAddress(refusing.url("/"));
+  EXPECT_TRUE(loop.runUntilIdle(Reachability::kProbeTimeoutSeconds / 2));
   EXPECT_EQ(reachability.status(), NetworkStatus::notReachable);
 }
 

@@ -7,6 +7,7 @@
 
 #include <chrono>
 #include <condition_variable>
+#include <cstdint>
 #include <cstring>
 #include <mutex>
 #include <string>
@@ -139,19 +140,30 @@ class TestServer {
   std::string lastTarget_;
 };
 
+inline sockaddr_in loopbackAddress(int port) {
+  sockaddr_in address{};
+  address.sin_family = AF_INET;
+  address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+  address.sin_port = htons(static_cast<std::uint16_t>(port));
+  return address;
+}
+
+// Binds the socket to a free port on 127.0.0.1 and returns that port.
+inline int bindToLoopback(int socket) {
+  sockaddr_in address = loopbackAddress(0);
+  ::bind(socket, reinterpret_cast<sockaddr*>(&address), sizeof address);
+  socklen_t length = sizeof address;
+  ::getsockname(socket, reinterpret_cast<sockaddr*>(&address), &length);
+  return ntohs(address.sin_port);
+}
+
 // A port on 127.0.0.1 that refuses connections: bound, so no one else takes it, but not
 // listening.
 class RefusingPort {
  public:
   RefusingPort() {
     socket_ = ::socket(AF_INET, SOCK_STREAM, 0);
-    sockaddr_in address{};
-    address.sin_family = AF_INET;
-    address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
-    ::bind(socket_, reinterpret_cast<sockaddr*>(&address), sizeof address);
-    socklen_t length = sizeof address;
-    ::getsockname(socket_, reinterpret_cast<sockaddr*>(&address), &length);
-    port_ = ntohs(address.sin_port);
+    port_ = bindToLoopback(socket_);
   }
   ~RefusingPort() { ::close(socket_); }
   RefusingPort(const RefusingPort&) = delete;
@@ -164,6 +176,37 @@ class RefusingPort {
 
  private:
   int socket_ = -1;
+  int port_ = 0;
+};
+
+// A port on 127.0.0.1 whose connections never complete: it listens, but its queue of
+// connections waiting to be accepted is full and nothing accepts them, so the system drops
+// every further opening packet and a connect waits until its time-out.
+class SilentPort {
+ public:
+  SilentPort() {
+    listener_ = ::socket(AF_INET, SOCK_STREAM, 0);
+    port_ = bindToLoopback(listener_);
+    ::listen(listener_, 0);
+    // Fills the queue.
+    filler_ = ::socket(AF_INET, SOCK_STREAM, 0);
+    const sockaddr_in address = loopbackAddress(port_);
+    ::connect(filler_, reinterpret_cast<const sockaddr*>(&address), sizeof address);
+  }
+  ~SilentPort() {
+    ::close(filler_);
+    ::close(listener_);
+  }
+  SilentPort(const SilentPort&) = delete;
+  SilentPort& operator=(const SilentPort&) = delete;
+
+  std::string url(const std::string& target) const {
+    return "http://127.0.0.1:" + std::to_string(port_) + target;
+  }
+
+ private:
+  int listener_ = -1;
+  int filler_ = -1;
   int port_ = 0;
 };
 

@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <chrono>
 #include <limits>
 
 #include "platform/base/wall_clock.h"
@@ -169,6 +170,32 @@ TEST_F(WindowTest, TheStatusBarCoversTheTopTwentyPointsUnlessHidden) {
   EXPECT_GT(bar.red, 150);
   EXPECT_TRUE(screen.hasInk({130, 2, 60, 16}, base::Color::gray(0.85f), 60));  // the time
   EXPECT_TRUE(pixelNear(screen.at(5, 21), kRed));
+  base::setWallClockOverride(std::nullopt);
+}
+
+TEST_F(WindowTest, AnIdleWindowNeedsRenderWhenTheStatusBarClockTurnsToTheNextMinute) {
+  using std::chrono::seconds;
+  const base::WallTime minute{std::chrono::minutes(29'000'000)};
+  base::setWallClockOverride(minute + seconds(30));
+  EXPECT_EQ(window().nextStatusBarChange(), std::nullopt);  // hidden
+  window().setStatusBarHidden(false);
+  render();
+  EXPECT_FALSE(window().needsRender());
+  EXPECT_EQ(window().nextStatusBarChange(), minute + seconds(60));
+
+  base::setWallClockOverride(minute + seconds(59));
+  EXPECT_FALSE(window().needsRender());
+  base::setWallClockOverride(minute + seconds(60));
+  EXPECT_TRUE(window().needsRender());
+  render();
+  EXPECT_FALSE(window().needsRender());
+  EXPECT_EQ(window().nextStatusBarChange(), minute + seconds(120));
+
+  window().setStatusBarHidden(true);
+  render();
+  base::setWallClockOverride(minute + seconds(600));
+  EXPECT_FALSE(window().needsRender());
+  EXPECT_EQ(window().nextStatusBarChange(), std::nullopt);
   base::setWallClockOverride(std::nullopt);
 }
 
