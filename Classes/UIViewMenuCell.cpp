@@ -4,6 +4,7 @@
 
 #include "Classes/MindlarkAppDelegate.h"
 #include "Classes/UIViewMenu.h"
+#include "Classes/UIViewQuiz.h"
 #include "Classes/Utility.h"
 #include "platform/base/log.h"
 #include "platform/base/text.h"
@@ -112,7 +113,10 @@ void UIViewMenuCell::finishDownload(bool lastCompleted) {
   activityIndicatorViewDownload_->stopAnimating();
   setStatusText("");
   setTableTouches(true);
-  if (lastCompleted && isReadyToPlay()) {
+  // Documents that hold their root element but do not parse are stored all the same; they
+  // count as a failed download, so that the person hears of it and the next tap fetches
+  // them again.
+  if (lastCompleted && isReadyToPlay() && UIViewQuiz::canOpen(*this)) {
     ui::Animation::begin();
     ui::Animation::setDuration(kFadeSeconds);
     if (imageViewArrow_ != nullptr) imageViewArrow_->setAlpha(1);

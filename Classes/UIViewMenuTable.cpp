@@ -5,6 +5,7 @@
 #include "Classes/MindlarkAppDelegate.h"
 #include "Classes/UIViewMenu.h"
 #include "Classes/UIViewMenuCell.h"
+#include "Classes/UIViewQuiz.h"
 #include "Classes/Utility.h"
 #include "platform/base/log.h"
 #include "platform/base/text.h"
@@ -113,7 +114,8 @@ void UIViewMenu::didSelectRow(ui::TableView& table, ui::IndexPath indexPath) {
   const auto& cells = arrayViewMenuCells();
   if (indexPath.row < 0 || indexPath.row >= std::ssize(cells)) return;
   UIViewMenuCell& cell = *cells[indexPath.row];
-  if (cell.isReadyToPlay()) {
+  // Stored documents that cannot open are fetched again.
+  if (cell.isReadyToPlay() && UIViewQuiz::canOpen(cell)) {
     mindlarkAppDelegate().gotoQuiz(cell);
   } else if (Utility::isOnline()) {
     cell.downloadQuizResources();

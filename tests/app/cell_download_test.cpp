@@ -258,11 +258,33 @@ TEST_F(EntryDownload, AfterAFailedLastRequestWithBothStoredTheNextTapOpensTheQui
   EXPECT_TRUE(server_.received().empty());
 }
 
+TEST_F(EntryDownload, StoredDocumentsThatCannotOpenAreFetchedAgainOnTheNextTap) {
+  server_.serve(kSettingsPath, resourceText("solar_system_settings.xml"));
+  server_.serve(kQuizPath, "<quiz><questions>");
+  launchOnServer();
+  tapEntry();
+  ASSERT_TRUE(runUntilEnded(2));
+  EXPECT_EQ(storedQuiz(), "<quiz><questions>");
+  expectFailureAlert();
+  EXPECT_EQ(entry().getArrow()->alpha(), 0);
+  EXPECT_EQ(delegate_->viewQuiz(), nullptr);
+  tapAlertButton(0);
+
+  server_.serve(kQuizPath, resourceText("solar_system_quiz.xml"));
+  tapEntry();
+  EXPECT_TRUE(isDownloading());
+  ASSERT_TRUE(runUntilEnded(4));
+  EXPECT_EQ(storedQuiz(), resourceText("solar_system_quiz.xml"));
+  EXPECT_NE(delegate_->viewQuiz(), nullptr);
+}
+
 struct ReplyCase {
   const char* name;
   int status;
   std::string body;
   bool stored;
+  // A stored reply that does not parse as the document counts as a failed download.
+  bool opens;
   friend void PrintTo(const ReplyCase& c, std::ostream* out) { *out << c.name; }
 };
 
@@ -280,7 +302,8 @@ TEST_P(EntryReplyJudgement, AReplyIsStoredAsReceivedWhenItsTextHoldsTheRootEleme
   EXPECT_EQ(storedSettings(), c.stored ? c.body : "<missing>");
   EXPECT_EQ(storedQuiz(), resourceText("solar_system_quiz.xml"));
   expectDownloadOver();
-  if (c.stored) {
+  EXPECT_EQ(delegate_->viewQuiz() != nullptr, c.opens);
+  if (c.opens) {
     EXPECT_EQ(alert(), nullptr);
     EXPECT_EQ(entry().getArrow()->alpha(), 1);
   } else {
@@ -291,14 +314,15 @@ TEST_P(EntryReplyJudgement, AReplyIsStoredAsReceivedWhenItsTextHoldsTheRootEleme
 
 INSTANTIATE_TEST_SUITE_P(
     Replies, EntryReplyJudgement,
-    testing::Values(ReplyCase{"Document", 200, "<?xml version=\"1.0\"?>\n<settings><animation t=\"1\"/></settings>\n", true},
-                    ReplyCase{"RootInAComment", 200, "<!-- <settings --><other/>", true},
-                    ReplyCase{"RootStartsALongerName", 200, "<settingsAndMore/>", true},
-                    ReplyCase{"ErrorStatusWithTheRoot", 500, "<settings/>", true},
-                    ReplyCase{"RootInCapitals", 200, "<Settings/>", false},
-                    ReplyCase{"ErrorPage", 404, "<html><body>Not found</body></html>", false},
-                    ReplyCase{"Empty", 200, "", false},
-                    ReplyCase{"NotUtf8", 200, "\xff<settings/>", false}),
+    testing::Values(
+        ReplyCase{"Document", 200, "<?xml version=\"1.0\"?>\n<settings><animation t=\"1\"/></settings>\n", true, true},
+        ReplyCase{"RootInAComment", 200, "<!-- <settings --><other/>", true, false},
+        ReplyCase{"RootStartsALongerName", 200, "<settingsAndMore/>", true, false},
+        ReplyCase{"ErrorStatusWithTheRoot", 500, "<settings/>", true, true},
+        ReplyCase{"RootInCapitals", 200, "<Settings/>", false, false},
+        ReplyCase{"ErrorPage", 404, "<html><body>Not found</body></html>", false, false},
+        ReplyCase{"Empty", 200, "", false, false},
+        ReplyCase{"NotUtf8", 200, "\xff<settings/>", false, false}),
     [](const testing::TestParamInfo<ReplyCase>& info) { return std::string(info.param.name); });
 
 TEST_F(EntryDownload, WhileDownloadingTheTableTakesNoTouchesAndAnotherStartDoesNothing) {
