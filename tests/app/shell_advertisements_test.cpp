@@ -1,70 +1,41 @@
 #include <gtest/gtest.h>
 
-#include <memory>
+#include <algorithm>
+#include <string>
 #include <vector>
 
-#include "KestrinAdLibrary/Advertisements.h"
-#include "KestrinAdLibrary/AdvertisementsDelegate.h"
-#include "platform/ui/window.h"
-#include "tests/support/ui_harness.h"
+#include "Classes/MindlarkAppDelegate.h"
+#include "tests/app/shell_fixture.h"
 
 namespace {
 
-// Every callback the engine sends, in order: the failed kind, or -1 for any other callback.
-class CallbackRecorder : public AdvertisementsDelegate {
- public:
-  void AdSystemInitialized() override { calls.push_back(-1); }
-  void firstAdLoaded(bool) override { calls.push_back(-1); }
-  void AdViewOpen(bool) override { calls.push_back(-1); }
-  void AdViewClose(bool) override { calls.push_back(-1); }
-  void AllNetworksFailed(int adKind) override { calls.push_back(adKind); }
-
-  std::vector<int> calls;
-};
-
-// The engine as the launch sets it up: over the window, for a delegate.
-class ShellAdvertisementsTest : public testsupport::UiTest {
+// The application as it ships: its ad engine asks the build's ad server, which cannot be
+// reached, and the launch goes on without advertisements.
+class ShellAdvertisementsTest : public shelltest::ShellTest {
  protected:
-  void SetUp() override {
-    engine_.initAdSystem("1003", recorder_);
-    engine_.setFullScreenView(window().weak_from_this());
-    engine_.setView320x50(window().weak_from_this());
+  std::vector<std::string> adLines() const {
+    std::vector<std::string> lines;
+    for (const std::string& line : log_.lines()) {
+      if (line == "AppSToreMode" || line == "Failed" || line == "Initialized") lines.push_back(line);
+    }
+    return lines;
   }
-
-  std::shared_ptr<CallbackRecorder> recorder_ = std::make_shared<CallbackRecorder>();
-  Advertisements engine_;
 };
 
-TEST_F(ShellAdvertisementsTest, WithoutAConfigurationTheSetUpReportsTheFullScreenKindFailed) {
-  EXPECT_EQ(recorder_->calls, (std::vector<int>{0}));
+TEST_F(ShellAdvertisementsTest, WithTheNetworkDownTheEngineFailsWithinTheLaunch) {
+  launch();
+  EXPECT_EQ(adLines(), (std::vector<std::string>{"Failed"})) << "no fetch is started";
+  ASSERT_TRUE(settle());
+  EXPECT_NE(app_->viewMenu(), nullptr);
 }
 
-TEST_F(ShellAdvertisementsTest, EveryShowIsRefusedWithItsKindAndShowsNothing) {
-  recorder_->calls.clear();
-  const std::size_t views = window().subviews().size();
-  for (int moment = 0; moment <= 3; ++moment) {
-    engine_.hideFullScreenAd();
-    EXPECT_EQ(engine_.showFullScreenAd(moment), 0) << "moment " << moment << ": no moment is enabled";
-    engine_.hideAd();
-    engine_.showAd(moment);
-  }
-  EXPECT_EQ(recorder_->calls, (std::vector<int>{0, 1, 0, 1, 0, 1, 0, 1}));
-  EXPECT_EQ(window().subviews().size(), views);
-  EXPECT_TRUE(window().modalViews().empty());
-}
-
-TEST_F(ShellAdvertisementsTest, HidesAndBringingToFrontDoNothing) {
-  recorder_->calls.clear();
-  engine_.hideFullScreenAd();
-  engine_.hideAd();
-  engine_.bringToFront();
-  EXPECT_TRUE(recorder_->calls.empty());
-}
-
-TEST_F(ShellAdvertisementsTest, AGoneDelegateHearsNothing) {
-  recorder_.reset();
-  EXPECT_EQ(engine_.showFullScreenAd(1), 0);
-  engine_.showAd(0);
+TEST_F(ShellAdvertisementsTest, TheBuildsAdServerFailsAndTheShellGoesOn) {
+  environment_.setNetwork(net::NetworkMode::on);
+  launch();
+  EXPECT_EQ(adLines(), (std::vector<std::string>{"AppSToreMode"}));
+  ASSERT_TRUE(settle());
+  EXPECT_EQ(adLines(), (std::vector<std::string>{"AppSToreMode", "Failed"}));
+  EXPECT_NE(app_->viewMenu(), nullptr);
 }
 
 }  // namespace

@@ -21,6 +21,8 @@ void AppEnvironment::install() {
   store::Settings settings = store::Settings::fromBuild();
   settings.setContentServer(options_.contentServer);
   settings.setSocialServer(options_.socialServer);
+  settings.setAdServer(options_.adServer);
+  settings.setReportHost(options_.reportHost);
   store::installEnvironment(store::Environment::open(folder_.path(), options_.resources, std::move(settings)));
 }
 

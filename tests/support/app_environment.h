@@ -19,6 +19,9 @@ class AppEnvironment {
     std::string socialServer = "http://127.0.0.1:9";
     std::filesystem::path resources = std::filesystem::path(MINDLARK_SOURCE_DIR) / "resources";
     net::NetworkMode network = net::NetworkMode::on;
+    // The build's own unless a test names its own.
+    std::string adServer = build_settings::kAdServer;
+    std::string reportHost = build_settings::kReportHost;
   };
 
   AppEnvironment() : AppEnvironment(Options{}) {}

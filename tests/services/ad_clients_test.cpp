@@ -1,0 +1,130 @@
+#include <gtest/gtest.h>
+
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "platform/services/ad_admob.h"
+#include "platform/services/ad_mediation.h"
+#include "platform/services/ad_mobclix.h"
+#include "tests/support/ui_harness.h"
+
+namespace {
+
+// What the three ad clients tell their delegate.
+class Listener : public services::AdMediationDelegate,
+                 public services::AdMobDelegate,
+                 public services::MobclixAdViewDelegate {
+ public:
+  std::string adWhirlApplicationKey() override { return "whirl-key"; }
+  void rollerDidReceiveAd(services::AdMediationView&) override { heard.push_back("mediation received"); }
+  void rollerDidFailToReceiveAd(services::AdMediationView&, bool usingBackup) override {
+    heard.push_back(std::string("mediation failed") + (usingBackup ? " with backup" : ""));
+  }
+  std::string publisherId() override { return "publisher"; }
+  bool useTestAd() override { return true; }
+  void didReceiveAd(services::AdMobBannerView&) override { heard.push_back("admob received"); }
+  void didFailToReceiveAd(services::AdMobBannerView&) override { heard.push_back("admob failed"); }
+  void adViewDidFinishLoad(services::MobclixAdView&) override { heard.push_back("mobclix loaded"); }
+  void adViewDidFailLoad(services::MobclixAdView&) override { heard.push_back("mobclix failed"); }
+
+  std::vector<std::string> heard;
+};
+
+// Counts the mediation view's fetches and answers none.
+class CountingMediation : public services::AdMediationService {
+ public:
+  void fetch(services::AdMediationView&, services::MediationFetch why) override { fetches.push_back(why); }
+  std::vector<services::MediationFetch> fetches;
+};
+
+class AdClientsTest : public testsupport::UiTest {
+ protected:
+  ~AdClientsTest() override { services::AdMediationService::install(nullptr); }
+
+  std::shared_ptr<Listener> listener = std::make_shared<Listener>();
+};
+
+TEST_F(AdClientsTest, WithoutANetworkEveryClientReportsNoAdvertisementOnALaterTurn) {
+  auto mediation = services::AdMediationView::make(listener);
+  auto admob = services::AdMobBannerView::make(listener);
+  auto mobclix = services::MobclixAdView::makeBanner();
+  mobclix->setDelegate(listener);
+  mobclix->fetchAd();
+  EXPECT_TRUE(listener->heard.empty());
+
+  turn();
+
+  EXPECT_EQ(listener->heard, (std::vector<std::string>{"mediation failed", "admob failed", "mobclix failed"}));
+  EXPECT_EQ(mediation->applicationKey(), "whirl-key");
+}
+
+TEST_F(AdClientsTest, AViewGivenUpBeforeItsAnswerHearsNothing) {
+  std::weak_ptr<services::AdMediationView> mediation = services::AdMediationView::make(listener);
+  std::weak_ptr<services::AdMobBannerView> admob = services::AdMobBannerView::make(listener);
+
+  ASSERT_TRUE(settle());
+
+  EXPECT_TRUE(mediation.expired());
+  EXPECT_TRUE(admob.expired());
+  EXPECT_TRUE(listener->heard.empty());
+}
+
+TEST_F(AdClientsTest, TheMediationViewFetchesOnItsOwnOnlyWhileItObeysItsRefreshTimer) {
+  auto counting = std::make_shared<CountingMediation>();
+  services::AdMediationService::install(counting);
+  auto view = services::AdMediationView::make(listener);
+  using services::MediationFetch;
+
+  wait(2 * services::AdMediationView::kRefreshInterval);
+  EXPECT_EQ(counting->fetches, (std::vector<MediationFetch>{MediationFetch::start, MediationFetch::refreshTimer,
+                                                            MediationFetch::refreshTimer}));
+
+  view->setRefreshTimerIgnored(true);
+  wait(2 * services::AdMediationView::kRefreshInterval);
+  EXPECT_EQ(counting->fetches.size(), 3u);
+
+  view->setRefreshTimerIgnored(false);
+  wait(services::AdMediationView::kRefreshInterval);
+  EXPECT_EQ(counting->fetches.back(), MediationFetch::refreshTimer);
+  EXPECT_EQ(counting->fetches.size(), 4u);
+}
+
+TEST_F(AdClientsTest, TheMediationViewShowsOneBannerAtATime) {
+  auto view = add(services::AdMediationView::make(listener));
+  auto first = std::make_shared<ui::View>(base::Rect{0, 0, 320, 50});
+  auto second = std::make_shared<ui::View>(base::Rect{0, 0, 320, 50});
+
+  view->reportAdReceived("First", first);
+  view->showOwnBanner(second);
+
+  EXPECT_EQ(first->superview(), nullptr);
+  EXPECT_EQ(view->banner(), second.get());
+  ASSERT_EQ(view->subviews().size(), 1u);
+  EXPECT_EQ(view->lastNetworkName(), "First");
+  EXPECT_EQ(listener->heard, (std::vector<std::string>{"mediation received"}));
+}
+
+TEST_F(AdClientsTest, AnAdMobRequestCarriesTheDelegatesAnswers) {
+  struct Recording : services::AdMobService {
+    void fetch(services::AdMobBannerView&, const services::AdMobAdRequest& request) override {
+      requests.push_back(request);
+    }
+    std::vector<services::AdMobAdRequest> requests;
+  };
+  auto recording = std::make_shared<Recording>();
+  services::AdMobService::install(recording);
+
+  auto view = services::AdMobBannerView::make(listener);
+  view->fetchFreshAd();
+  services::AdMobService::install(nullptr);
+
+  ASSERT_EQ(recording->requests.size(), 2u);
+  for (const services::AdMobAdRequest& request : recording->requests) {
+    EXPECT_EQ(request.publisherId, "publisher");
+    EXPECT_TRUE(request.testAd);
+    EXPECT_FALSE(request.mayAskForLocation);
+  }
+}
+
+}  // namespace
