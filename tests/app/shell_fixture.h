@@ -64,11 +64,13 @@ class SocialCredentials {
 // it when its stored state is ready.
 class ShellTest : public testsupport::UiTest {
  protected:
-  // contentServer: the loopback server's origin unless another is named.
+  // contentServer: the loopback server's origin unless another is named. The ad server is
+  // the build's, or the loopback server too.
   explicit ShellTest(const std::filesystem::path& resources = resourcesDir(),
-                     const std::optional<std::string>& contentServer = std::nullopt)
-      : environment_(testsupport::AppEnvironment::Options{contentServer.value_or(server_.origin()), server_.origin(),
-                                                          resources, net::NetworkMode::off}) {
+                     const std::optional<std::string>& contentServer = std::nullopt, bool adsFromTheServer = false)
+      : environment_(testsupport::AppEnvironment::Options{
+            contentServer.value_or(server_.origin()), server_.origin(), resources, net::NetworkMode::off,
+            adsFromTheServer ? server_.origin() : build_settings::kAdServer}) {
     base::setWallClockOverride(dayOne());
   }
 

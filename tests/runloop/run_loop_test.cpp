@@ -54,10 +54,17 @@ TEST_F(RunLoopTest, PostAndWaitFromAThreadBlocksUntilTheLoopRunsIt) {
 
 TEST_F(RunLoopTest, IdleWaitsForThreadsAndActivities) {
   std::atomic<int> result{0};
-  loop.startThread([&] { result = 42; });
+  // The thread holds until the count is read, so that it is still pending then.
+  std::atomic<bool> counted{false};
+  loop.startThread([&] {
+    counted.wait(false);
+    result = 42;
+  });
   Activity animation = loop.beginActivity(ActivityKind::clock);
   loop.scheduleTimer(0.65, Repeat::once, [&](Timer&) { animation.end(); });
   EXPECT_EQ(loop.pendingActivities(), 2);
+  counted = true;
+  counted.notify_one();
   EXPECT_TRUE(loop.runUntilIdle(10));
   EXPECT_EQ(result, 42);
   EXPECT_EQ(loop.pendingActivities(), 0);

@@ -1,0 +1,69 @@
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+#include "Classes/MindlarkAppDelegate.h"
+#include "Classes/UIViewMenu.h"
+#include "platform/plist/property_list.h"
+#include "platform/store/application.h"
+#include "tests/app/menu_fixture.h"
+#include "tests/app/shell_fixture.h"
+
+namespace {
+
+using testsupport::Pixel;
+
+constexpr const char* kStoreUrl = "https://store.example/app?id=1";
+const Pixel kBlack{0, 0, 0, 255};
+const Pixel kRed{200, 0, 0, 255};
+
+// The application with its own loopback server as the ad server, which serves a
+// configuration whose only full-screen network is the house advertisement, enabled at
+// start-up: the one advertisement this build can show, end to end through the shell.
+class ShellHouseAdTest : public shelltest::ShellTest {
+ protected:
+  ShellHouseAdTest() : ShellTest(shelltest::resourcesDir(), std::nullopt, true) {
+    server_.serve("/stackwell/adserver.php", plist::toXml(plist::Dictionary{{"url", server_.url("/ads/config")}}));
+    const plist::Dictionary house{
+        {"network", "KestrinFS"}, {"key0", kStoreUrl}, {"key1", server_.url("/ads/house.png")}, {"percent", 100}};
+    server_.serve("/ads/config", plist::toXml(plist::Dictionary{{"end_data", 1},
+                                                                 {"fullscreen_show_in_startup", 1},
+                                                                 {"fullscreen", plist::Array{house}}}));
+    server_.serve("/ads/house.png", {200, menutest::iconPng(200, 0, 0), "image/png"});
+    store::Application::shared().setUrlOpener([this](const std::string& url) {
+      opened_.push_back(url);
+      return true;
+    });
+    environment_.setNetwork(net::NetworkMode::on);
+  }
+  ~ShellHouseAdTest() override { store::Application::shared().setUrlOpener({}); }
+
+  std::vector<std::string> opened_;
+};
+
+TEST_F(ShellHouseAdTest, ShowsOverTheCatalogueAtStartUpOpensTheStoreAndContinueTakesItAway) {
+  launchFirstRun();
+  // The content server has no newer catalogue: its alert lies over everything until closed.
+  ASSERT_NE(frontAlert(), nullptr);
+  tapAlertButton(0);
+  ASSERT_EQ(frontAlert(), nullptr);
+  testsupport::Screen screen = render();
+  EXPECT_EQ(screen.at(5, 300), kBlack) << "the advertisement covers the catalogue";
+  EXPECT_EQ(screen.at(160, 240), kRed) << "its image, scaled into the content frame";
+  EXPECT_TRUE(log_.contains("First FS Ad Loaded"));
+  EXPECT_TRUE(log_.contains("AdWillOpen"));
+
+  tap({160, 240});
+  EXPECT_EQ(opened_, std::vector<std::string>{kStoreUrl});
+
+  tap({160, 400});
+  ASSERT_TRUE(settle());
+  EXPECT_TRUE(log_.contains("AdWillClose"));
+  screen = render();
+  EXPECT_NE(screen.at(5, 300), kBlack);
+  EXPECT_NE(screen.at(160, 240), kRed);
+  EXPECT_TRUE(app_->viewMenu()->getTableView()->isUserInteractionEnabled());
+}
+
+}  // namespace
