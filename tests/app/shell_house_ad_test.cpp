@@ -44,10 +44,13 @@ class ShellHouseAdTest : public shelltest::ShellTest {
 
 TEST_F(ShellHouseAdTest, ShowsOverTheCatalogueAtStartUpOpensTheStoreAndContinueTakesItAway) {
   launchFirstRun();
-  // The content server has no newer catalogue: its alert lies over everything until closed.
+  // The content server has no newer catalogue: its alert lies over everything until
+  // "Cancel" shows the bundled one.
   ASSERT_NE(frontAlert(), nullptr);
-  tapAlertButton(0);
+  tapAlertButton(1);
+  ASSERT_TRUE(settle());
   ASSERT_EQ(frontAlert(), nullptr);
+  ASSERT_NE(app_->viewMenu()->getTableView(), nullptr);
   testsupport::Screen screen = render();
   EXPECT_EQ(screen.at(5, 300), kBlack) << "the advertisement covers the catalogue";
   EXPECT_EQ(screen.at(160, 240), kRed) << "its image, scaled into the content frame";
