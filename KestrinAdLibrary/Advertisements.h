@@ -25,8 +25,9 @@ class View;
 //
 // The operations are spread over sources by concern: Advertisements.cpp (set-up, state
 // reset, connection failure, teardown), AdvertisementsConfiguration.cpp,
-// AdvertisementsNetworkChoice.cpp, AdvertisementsFullScreen.cpp, AdvertisementsBanner.cpp,
-// AdvertisementsNetworks.cpp, AdvertisementsHouseAd.cpp and AdvertisementsAnalytics.cpp.
+// AdvertisementsNetworkChoice.cpp, AdvertisementsKinds.cpp (what both ad kinds share),
+// AdvertisementsFullScreen.cpp, AdvertisementsBanner.cpp, AdvertisementsNetworks.cpp,
+// AdvertisementsHouseAd.cpp and AdvertisementsAnalytics.cpp.
 class Advertisements : private RequestDelegate,
                        private services::AdMediationDelegate,
                        private services::AdMobDelegate,
@@ -85,14 +86,16 @@ class Advertisements : private RequestDelegate,
     // The accepted network entries of this kind, in configuration order.
     std::vector<plist::Value> networks;
     std::weak_ptr<ui::View> hostView;
+
+    // The always flag: every moment shows, and hides do nothing.
+    bool showsAlways() const { return events[kMomentAlways] != 0; }
   };
 
   // Set-up, reset, failure (Advertisements.cpp).
   void resetState();
   void connectionFailed();
   AdKindState& kind(int adKind) { return adKind == kFullScreen ? fullScreen_ : banner_; }
-  // Tests read the configuration's outcome through this.
-  friend class AdvertisementsConfigurationAccess;
+  const AdKindState& kind(int adKind) const { return adKind == kFullScreen ? fullScreen_ : banner_; }
 
   // Configuration (AdvertisementsConfiguration.cpp).
   // Starts the first stage, or fails at once when the network is down.
@@ -130,9 +133,15 @@ class Advertisements : private RequestDelegate,
   void startFullScreenNetwork(const std::string& network);
   void allNetworksFailedOfKind(int adKind);
 
+  // Both ad kinds (AdvertisementsKinds.cpp).
+  // The kind's always flag or the moment's own; a moment outside 0 to 3 has none.
+  bool isMomentEnabled(int adKind, int moment) const;
+  // initial: true for the call at the configuration's acceptance, false when an
+  // advertisement of the kind has become available. Sends firstAdLoaded once per kind and
+  // configuration.
+  void adOfKindLoaded(int adKind, bool initial);
+
   // Full screen (AdvertisementsFullScreen.cpp).
-  // The always flag or the moment's own; a moment outside 0 to 3 has none.
-  bool isFullScreenMomentEnabled(int moment) const;
   // Places the view over the full-screen host view when the last successful network is one
   // whose view can be shown and no hide is pending; clears the busy and hide-pending flags.
   void fullScreenAdSucceed(std::shared_ptr<ui::View> view);
@@ -140,8 +149,7 @@ class Advertisements : private RequestDelegate,
   void fullScreenAdFailed();
   void fullScreenAdWillOpen();
   void fullScreenAdWillClose();
-  // initial: true for the call at the configuration's acceptance, false when a full-screen
-  // advertisement has become available. Sends firstAdLoaded(true) once per configuration.
+  // adOfKindLoaded for the full-screen kind.
   void FullScreenAdLoaded(bool initial);
   // The delegate hears AllNetworksFailed(0); the busy and hide-pending flags are cleared.
   void fullScreenAllNetworksFailed();
@@ -152,7 +160,7 @@ class Advertisements : private RequestDelegate,
   void delegate_failed(int adKind);
   // The image cache tells the engine when the house advertisement's image is available.
   friend class AdUtilities;
-  // The ad tests drive the full-screen pieces at their own boundary through it.
+  // The ad tests reach what no public operation shows through it.
   friend class AdvertisementsTestAccess;
   // The layout both full-screen advertisement views share: 320 by 480 at the origin, opaque
   // black, with a "Continue" button whose touch-up-inside runs onContinue on the engine.
@@ -180,8 +188,6 @@ class Advertisements : private RequestDelegate,
   static constexpr const char* kMediationNetwork = "AdWhirl";
   static constexpr const char* kAdMobNetwork = "AdMob";
   static constexpr const char* kMobClixBannerNetwork = "MobClixBanner";
-  // The always flag or the moment's own; a moment outside 0 to 3 has none.
-  bool isBannerMomentEnabled(int moment) const;
   // Places the mediation view at the bottom of the banner host view, or reports the banner
   // failed.
   void internalShowAd();
@@ -195,8 +201,7 @@ class Advertisements : private RequestDelegate,
   // Outcomes of the banner networks.
   void AdSucceed();
   void AdFailed();
-  // initial: true for the call at the configuration's acceptance, false for a banner
-  // success. Sends firstAdLoaded(false) once per configuration.
+  // adOfKindLoaded for the banner kind.
   void OtherAdLoaded(bool initial);
   void AdWillOpen();
   void AdWillClose();
@@ -214,8 +219,6 @@ class Advertisements : private RequestDelegate,
   std::weak_ptr<Listener> weakAs() {
     return std::shared_ptr<Listener>(lifetime_, static_cast<Listener*>(this));
   }
-  // The banner tests drive the banner and the adapters at their own boundary through it.
-  friend class AdvertisementsBannerTestAccess;
 
   // Network adapters (AdvertisementsNetworks.cpp).
   // Starts the Mobclix client once per configuration, with this key as its application id.

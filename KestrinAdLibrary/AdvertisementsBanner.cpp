@@ -18,7 +18,7 @@ bool isNetworkDown() { return net::Reachability::shared().status() == net::Netwo
 }  // namespace
 
 void Advertisements::showAd(int moment) {
-  if (isNetworkDown() || !isBannerMomentEnabled(moment) || banner_.browserMode) {
+  if (isNetworkDown() || !isMomentEnabled(kBanner, moment) || banner_.browserMode) {
     delegate_failed(kBanner);
     return;
   }
@@ -37,18 +37,8 @@ void Advertisements::showAd(int moment) {
   if (const std::shared_ptr<services::AdMediationView> roller = rollerView_) roller->fetchNextAd();
 }
 
-bool Advertisements::isBannerMomentEnabled(int moment) const {
-  const auto& events = banner_.events;
-  if (events[kMomentAlways] != 0) return true;
-  if (moment < 0 || moment >= static_cast<int>(events.size())) {
-    base::log("Unknown banner ad moment: " + std::to_string(moment));
-    return false;
-  }
-  return events[static_cast<std::size_t>(moment)] != 0;
-}
-
 void Advertisements::hideAd() {
-  if (banner_.events[kMomentAlways] != 0 || banner_.browserMode) return;
+  if (banner_.showsAlways() || banner_.browserMode) return;
   internalHideAd();
 }
 
@@ -133,19 +123,7 @@ void Advertisements::AdSucceed() {
 
 void Advertisements::AdFailed() { CallNextAdNetworkByPriority(banner_.networks, kBanner); }
 
-void Advertisements::OtherAdLoaded(bool initial) {
-  if (banner_.isFirstAd) {
-    // The call at acceptance reports only a banner that came while the configuration was
-    // being read.
-    if (initial) return;
-    banner_.isFirstAd = false;
-  }
-  if (isNetworksInitialized_ != 2 || banner_.isFirstAdDelegateCalled) return;
-  const std::shared_ptr<AdvertisementsDelegate> delegate = delegate_.lock();
-  if (!delegate) return;
-  banner_.isFirstAdDelegateCalled = true;
-  delegate->firstAdLoaded(false);
-}
+void Advertisements::OtherAdLoaded(bool initial) { adOfKindLoaded(kBanner, initial); }
 
 void Advertisements::AdWillOpen() {
   if (auto delegate = delegate_.lock()) delegate->AdViewOpen(false);

@@ -45,6 +45,15 @@ std::string_view networkOf(const plist::Value& entry) {
   return network != nullptr ? std::string_view(*network) : std::string_view();
 }
 
+// Runs add(entry, network, key0) for each entry of the list that has a "key0", in list
+// order; an entry without one names no account and is passed over.
+template <typename Add>
+void forEachKeyedEntry(const plist::Array& entries, Add add) {
+  for (const plist::Value& entry : entries) {
+    if (const std::string* key0 = keyOf(entry, "key0")) add(entry, networkOf(entry), *key0);
+  }
+}
+
 bool readsAsOne(const plist::Value& dictionary, std::string_view key) {
   return plist::readInteger(dictionary, key) == 1;
 }
@@ -160,60 +169,50 @@ void Advertisements::readEventFlags() {
 }
 
 bool Advertisements::addFullScreenNetworks(const plist::Array& entries) {
-  for (const plist::Value& entry : entries) {
-    const std::string_view network = networkOf(entry);
-    const std::string* key0 = keyOf(entry, "key0");
-    const std::string* key1 = keyOf(entry, "key1");
-    if (key0 == nullptr) continue;
+  forEachKeyedEntry(entries, [this](const plist::Value& entry, std::string_view network, const std::string& key0) {
     if (network == "GreyStripe") {
       // Its client has nothing to start.
       fullScreen_.networks.push_back(entry);
     } else if (network == "MobClix") {
       fullScreen_.networks.push_back(entry);
-      initMobclix(*key0);
-    } else if (network == "KestrinFS" && key1 != nullptr) {
+      initMobclix(key0);
+    } else if (const std::string* key1 = keyOf(entry, "key1"); network == "KestrinFS" && key1 != nullptr) {
       fullScreen_.networks.push_back(entry);
-      FScustomAdAppStoreUrl_ = *key0;
+      FScustomAdAppStoreUrl_ = key0;
       FScustomAdImageURL_ = *key1;
       initKestrinFS();
     }
-  }
+  });
   return !fullScreen_.networks.empty();
 }
 
 void Advertisements::addBannerNetworks(const plist::Array& entries) {
-  for (const plist::Value& entry : entries) {
-    const std::string_view network = networkOf(entry);
-    const std::string* key0 = keyOf(entry, "key0");
-    if (key0 == nullptr) continue;
+  forEachKeyedEntry(entries, [this](const plist::Value& entry, std::string_view network, const std::string& key0) {
     if (network == "AdMob") {
       banner_.networks.push_back(entry);
       if (readsAsOne(entry, "test_mode")) admobTestMode_ = true;
-      admobKey_ = *key0;
+      admobKey_ = key0;
       adMobBannerView_.reset();
       initAdMob();
     } else if (network == "MobClixBanner") {
       banner_.networks.push_back(entry);
       mobClixViewBanner_.reset();
-      mobClixBanner_init(*key0);
+      mobClixBanner_init(key0);
     }
-  }
+  });
 }
 
 bool Advertisements::addAnalyticNetworks(const plist::Array& entries) {
-  for (const plist::Value& entry : entries) {
-    const std::string_view network = networkOf(entry);
-    const std::string* key0 = keyOf(entry, "key0");
-    if (key0 == nullptr) continue;
+  forEachKeyedEntry(entries, [this](const plist::Value& entry, std::string_view network, const std::string& key0) {
     if (network == "FlurryAnalytic") {
       analyticData_.push_back(entry);
-      initFlurryAnalytic(*key0);
+      initFlurryAnalytic(key0);
     } else if (network == "AdMobAnalytic") {
       analyticData_.push_back(entry);
       if (readsAsOne(entry, "appstore_mode")) admobAnalyticAppStore_ = true;
-      initAdmobAnalytic(*key0);
+      initAdmobAnalytic(key0);
     }
-  }
+  });
   return !analyticData_.empty();
 }
 

@@ -20,7 +20,7 @@ bool canPlaceViewOf(const std::string& network) { return network == "MobClix" ||
 
 int Advertisements::showFullScreenAd(int moment) {
   FShideRequestInQue_ = false;
-  if (isNetworkDown() || fullScreen_.browserMode || !isFullScreenMomentEnabled(moment) || fullScreen_.onProcess ||
+  if (isNetworkDown() || fullScreen_.browserMode || !isMomentEnabled(kFullScreen, moment) || fullScreen_.onProcess ||
       fullScreen_.isVisible) {
     delegate_failed(kFullScreen);
     return 0;
@@ -37,18 +37,8 @@ int Advertisements::showFullScreenAd(int moment) {
   return 1;
 }
 
-bool Advertisements::isFullScreenMomentEnabled(int moment) const {
-  const auto& events = fullScreen_.events;
-  if (events[kMomentAlways] != 0) return true;
-  if (moment < 0 || moment >= static_cast<int>(events.size())) {
-    base::log("Unknown full-screen ad moment: " + std::to_string(moment));
-    return false;
-  }
-  return events[static_cast<std::size_t>(moment)] != 0;
-}
-
 void Advertisements::hideFullScreenAd() {
-  if (fullScreen_.events[kMomentAlways] != 0 || FShideRequestInQue_ || fullScreen_.browserMode) return;
+  if (fullScreen_.showsAlways() || FShideRequestInQue_ || fullScreen_.browserMode) return;
   if (fullScreen_.onProcess) {
     // The advertisement that the running request brings is not to be placed.
     FShideRequestInQue_ = true;
@@ -83,19 +73,7 @@ void Advertisements::fullScreenAdWillClose() {
   fullScreen_.isVisible = false;
 }
 
-void Advertisements::FullScreenAdLoaded(bool initial) {
-  if (fullScreen_.isFirstAd) {
-    // The call at acceptance reports only an advertisement that came while the
-    // configuration was being read.
-    if (initial) return;
-    fullScreen_.isFirstAd = false;
-  }
-  if (isNetworksInitialized_ != 2 || fullScreen_.isFirstAdDelegateCalled) return;
-  const std::shared_ptr<AdvertisementsDelegate> delegate = delegate_.lock();
-  if (!delegate) return;
-  fullScreen_.isFirstAdDelegateCalled = true;
-  delegate->firstAdLoaded(true);
-}
+void Advertisements::FullScreenAdLoaded(bool initial) { adOfKindLoaded(kFullScreen, initial); }
 
 void Advertisements::fullScreenAllNetworksFailed() {
   delegate_failed(kFullScreen);

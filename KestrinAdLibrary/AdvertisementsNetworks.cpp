@@ -1,5 +1,6 @@
 #include <memory>
 #include <string>
+#include <utility>
 
 #include "KestrinAdLibrary/Advertisements.h"
 #include "platform/base/color.h"
@@ -60,7 +61,11 @@ void Advertisements::mobClixLoadRectangleAd() {
 
 void Advertisements::initAdMob() {
   if (adMobBannerView_) return;
-  adMobBannerView_ = services::AdMobBannerView::make(weakAs<services::AdMobDelegate>());
+  std::shared_ptr<services::AdMobBannerView> made = services::AdMobBannerView::make(weakAs<services::AdMobDelegate>());
+  // The view may answer before make() returns, and the engine's handling of that answer may
+  // already have made a newer AdMob banner view, which the mediation view then shows: the
+  // newer one is kept.
+  if (!adMobBannerView_) adMobBannerView_ = std::move(made);
 }
 
 void Advertisements::destroyAdMob() {

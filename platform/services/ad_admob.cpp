@@ -15,36 +15,32 @@ std::shared_ptr<AdMobBannerView> AdMobBannerView::make(std::weak_ptr<AdMobDelega
 }
 
 AdMobBannerView::AdMobBannerView(Token, std::weak_ptr<AdMobDelegate> delegate)
-    : ui::View({0, 0, 320, 50}), delegate_(std::move(delegate)) {}
+    : AdClientView({0, 0, 320, 50}, std::move(delegate)) {}
 
 void AdMobBannerView::fetchFreshAd() {
   AdMobAdRequest request;
-  if (auto listener = delegate_.lock()) {
-    request.publisherId = listener->publisherId();
-    request.testAd = listener->useTestAd();
-    request.mayAskForLocation = listener->mayAskForLocation();
-  }
-  // The network may answer before this returns, and its answer may give the view up.
-  const std::shared_ptr<ui::View> keepAlive = shared_from_this();
-  AdMobService::current().fetch(*this, request);
+  callDelegate([&request](AdMobDelegate& delegate) {
+    request.publisherId = delegate.publisherId();
+    request.testAd = delegate.useTestAd();
+    request.mayAskForLocation = delegate.mayAskForLocation();
+  });
+  askNetwork([this, &request] { AdMobService::current().fetch(*this, request); });
 }
 
 void AdMobBannerView::reportAdReceived() {
-  const std::shared_ptr<ui::View> keepAlive = shared_from_this();
-  if (auto listener = delegate_.lock()) listener->didReceiveAd(*this);
+  callDelegate([this](AdMobDelegate& delegate) { delegate.didReceiveAd(*this); });
 }
 
 void AdMobBannerView::reportAdFailed() {
-  const std::shared_ptr<ui::View> keepAlive = shared_from_this();
-  if (auto listener = delegate_.lock()) listener->didFailToReceiveAd(*this);
+  callDelegate([this](AdMobDelegate& delegate) { delegate.didFailToReceiveAd(*this); });
 }
 
 void AdMobBannerView::reportFullScreenOpened() {
-  if (auto listener = delegate_.lock()) listener->willPresentFullScreenModal();
+  callDelegate([](AdMobDelegate& delegate) { delegate.willPresentFullScreenModal(); });
 }
 
 void AdMobBannerView::reportFullScreenClosed() {
-  if (auto listener = delegate_.lock()) listener->didDismissFullScreenModal();
+  callDelegate([](AdMobDelegate& delegate) { delegate.didDismissFullScreenModal(); });
 }
 
 }  // namespace services

@@ -4,7 +4,6 @@
 #include <string>
 
 #include "platform/services/ad_client.h"
-#include "platform/ui/view.h"
 
 namespace services {
 
@@ -45,7 +44,7 @@ class AdMobService : public InstalledService<AdMobService> {
 
 // The AdMob client's banner view. It requests its first advertisement as soon as it is
 // made, and a fresh one when asked. Made with make(); main thread only.
-class AdMobBannerView : public ui::View {
+class AdMobBannerView : public AdClientView<AdMobDelegate> {
   struct Token {
     explicit Token() = default;
   };
@@ -62,9 +61,6 @@ class AdMobBannerView : public ui::View {
   void reportAdFailed();
   void reportFullScreenOpened();
   void reportFullScreenClosed();
-
- private:
-  std::weak_ptr<AdMobDelegate> delegate_;
 };
 
 }  // namespace services

@@ -3,7 +3,9 @@
 #include <memory>
 #include <utility>
 
+#include "platform/base/geometry.h"
 #include "platform/runloop/run_loop.h"
+#include "platform/ui/view.h"
 
 namespace services {
 
@@ -16,6 +18,34 @@ void reportLater(ClientView& view, Report report) {
     if (auto self = weak.lock()) report(*self);
   });
 }
+
+// A client's view and the one delegate it reports to, held weakly. Main thread only.
+template <typename Delegate>
+class AdClientView : public ui::View {
+ protected:
+  AdClientView(base::Rect frame, std::weak_ptr<Delegate> delegate) : ui::View(frame), delegate_(std::move(delegate)) {}
+
+  void setDelegate(std::weak_ptr<Delegate> delegate) { delegate_ = std::move(delegate); }
+
+  // Runs tell(delegate) when the delegate is still there. The view stays alive through the
+  // call: the delegate may give it up from inside.
+  template <typename Tell>
+  void callDelegate(Tell tell) {
+    const std::shared_ptr<ui::View> keepAlive = shared_from_this();
+    if (const std::shared_ptr<Delegate> delegate = delegate_.lock()) tell(*delegate);
+  }
+
+  // Runs ask(), a request to the network behind the view. The network may answer before
+  // this returns, and its answer may give the view up.
+  template <typename Ask>
+  void askNetwork(Ask ask) {
+    const std::shared_ptr<ui::View> keepAlive = shared_from_this();
+    ask();
+  }
+
+ private:
+  std::weak_ptr<Delegate> delegate_;
+};
 
 // The ad network behind a client, one per process: Service itself by default (its own
 // operations say what it answers), or one that install() put in its place. Main thread only.

@@ -12,15 +12,15 @@ void AdMediationService::fetch(AdMediationView& view, MediationFetch) {
 
 std::shared_ptr<AdMediationView> AdMediationView::make(std::weak_ptr<AdMediationDelegate> delegate) {
   auto view = std::make_shared<AdMediationView>(Token{}, std::move(delegate));
+  view->callDelegate(
+      [&view](AdMediationDelegate& listener) { view->applicationKey_ = listener.adWhirlApplicationKey(); });
   view->fetch(MediationFetch::start);
   view->setRefreshTimerIgnored(false);
   return view;
 }
 
 AdMediationView::AdMediationView(Token, std::weak_ptr<AdMediationDelegate> delegate)
-    : ui::View({0, 0, 320, 50}), delegate_(std::move(delegate)) {
-  if (auto listener = delegate_.lock()) applicationKey_ = listener->adWhirlApplicationKey();
-}
+    : AdClientView({0, 0, 320, 50}, std::move(delegate)) {}
 
 AdMediationView::~AdMediationView() {
   if (refreshTimer_) refreshTimer_->invalidate();
@@ -54,35 +54,31 @@ void AdMediationView::showOwnBanner(std::shared_ptr<ui::View> banner) {
 }
 
 void AdMediationView::reportAdReceived(std::string network, std::shared_ptr<ui::View> banner) {
-  const std::shared_ptr<ui::View> keepAlive = shared_from_this();
   lastNetworkName_ = std::move(network);
   showOwnBanner(std::move(banner));
-  if (auto listener = delegate_.lock()) listener->rollerDidReceiveAd(*this);
+  callDelegate([this](AdMediationDelegate& delegate) { delegate.rollerDidReceiveAd(*this); });
 }
 
 void AdMediationView::reportAdFailed(std::string network, bool usingBackup) {
-  const std::shared_ptr<ui::View> keepAlive = shared_from_this();
   lastNetworkName_ = std::move(network);
-  if (auto listener = delegate_.lock()) listener->rollerDidFailToReceiveAd(*this, usingBackup);
+  callDelegate(
+      [this, usingBackup](AdMediationDelegate& delegate) { delegate.rollerDidFailToReceiveAd(*this, usingBackup); });
 }
 
 void AdMediationView::reportDeveloperSlot() {
-  const std::shared_ptr<ui::View> keepAlive = shared_from_this();
-  if (auto listener = delegate_.lock()) listener->rollerReceivedRequestForDeveloperToFulfill(*this);
+  callDelegate([this](AdMediationDelegate& delegate) { delegate.rollerReceivedRequestForDeveloperToFulfill(*this); });
 }
 
 void AdMediationView::reportCanvasOpened() {
-  if (auto listener = delegate_.lock()) listener->willDisplayWebViewCanvas();
+  callDelegate([](AdMediationDelegate& delegate) { delegate.willDisplayWebViewCanvas(); });
 }
 
 void AdMediationView::reportCanvasClosed() {
-  if (auto listener = delegate_.lock()) listener->didDismissWebViewCanvas();
+  callDelegate([](AdMediationDelegate& delegate) { delegate.didDismissWebViewCanvas(); });
 }
 
 void AdMediationView::fetch(MediationFetch why) {
-  // The service may answer before this returns, and its answer may give the view up.
-  const std::shared_ptr<ui::View> keepAlive = shared_from_this();
-  AdMediationService::current().fetch(*this, why);
+  askNetwork([this, why] { AdMediationService::current().fetch(*this, why); });
 }
 
 }  // namespace services

@@ -49,7 +49,7 @@ class AdMediationService : public InstalledService<AdMediationService> {
 // networks and shows the banner of whichever answered. It starts working as soon as it is
 // made. While it obeys its refresh timer it fetches a new advertisement every
 // kRefreshInterval on its own. Made with make(); main thread only.
-class AdMediationView : public ui::View {
+class AdMediationView : public AdClientView<AdMediationDelegate> {
   struct Token {
     explicit Token() = default;
   };
@@ -87,7 +87,6 @@ class AdMediationView : public ui::View {
  private:
   void fetch(MediationFetch why);
 
-  std::weak_ptr<AdMediationDelegate> delegate_;
   std::string applicationKey_;
   std::string lastNetworkName_;
   std::weak_ptr<ui::View> banner_;

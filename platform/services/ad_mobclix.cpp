@@ -21,33 +21,29 @@ std::shared_ptr<MobclixAdView> MobclixAdView::makeRectangle(base::Rect frame) {
   return std::make_shared<MobclixAdView>(Token{}, Format::rectangle, frame);
 }
 
-MobclixAdView::MobclixAdView(Token, Format format, base::Rect frame) : ui::View(frame), format_(format) {}
+MobclixAdView::MobclixAdView(Token, Format format, base::Rect frame) : AdClientView(frame, {}), format_(format) {}
 
 void MobclixAdView::fetchAd() {
-  // The network may answer before this returns, and its answer may give the view up.
-  const std::shared_ptr<ui::View> keepAlive = shared_from_this();
-  MobclixService::current().fetch(*this);
+  askNetwork([this] { MobclixService::current().fetch(*this); });
 }
 
 void MobclixAdView::reportAdLoaded() {
-  const std::shared_ptr<ui::View> keepAlive = shared_from_this();
-  if (auto listener = delegate_.lock()) listener->adViewDidFinishLoad(*this);
+  callDelegate([this](MobclixAdViewDelegate& delegate) { delegate.adViewDidFinishLoad(*this); });
 }
 
 void MobclixAdView::reportAdFailed() {
-  const std::shared_ptr<ui::View> keepAlive = shared_from_this();
-  if (auto listener = delegate_.lock()) listener->adViewDidFailLoad(*this);
+  callDelegate([this](MobclixAdViewDelegate& delegate) { delegate.adViewDidFailLoad(*this); });
 }
 
 bool MobclixAdView::reportTouchThrough() {
-  const std::shared_ptr<ui::View> keepAlive = shared_from_this();
-  auto listener = delegate_.lock();
-  return listener == nullptr || listener->adViewShouldTouchThrough(*this);
+  // Without a delegate nothing refuses the touch.
+  bool opens = true;
+  callDelegate([this, &opens](MobclixAdViewDelegate& delegate) { opens = delegate.adViewShouldTouchThrough(*this); });
+  return opens;
 }
 
 void MobclixAdView::reportTouchThroughFinished() {
-  const std::shared_ptr<ui::View> keepAlive = shared_from_this();
-  if (auto listener = delegate_.lock()) listener->adViewDidFinishTouchThrough(*this);
+  callDelegate([this](MobclixAdViewDelegate& delegate) { delegate.adViewDidFinishTouchThrough(*this); });
 }
 
 }  // namespace services

@@ -6,7 +6,6 @@
 
 #include "platform/base/geometry.h"
 #include "platform/services/ad_client.h"
-#include "platform/ui/view.h"
 
 namespace services {
 
@@ -57,7 +56,7 @@ class Mobclix {
 // A view of the Mobclix client: a 320 by 50 banner, or a 300 by 250 rectangle. It requests
 // an advertisement only when asked. Made with makeBanner() or makeRectangle(); main
 // thread only.
-class MobclixAdView : public ui::View {
+class MobclixAdView : public AdClientView<MobclixAdViewDelegate> {
   struct Token {
     explicit Token() = default;
   };
@@ -73,7 +72,7 @@ class MobclixAdView : public ui::View {
   Format format() const { return format_; }
 
   // Held weakly.
-  void setDelegate(std::weak_ptr<MobclixAdViewDelegate> delegate) { delegate_ = std::move(delegate); }
+  using AdClientView::setDelegate;
   void fetchAd();
 
   // The network's answers, each told to the delegate at once.
@@ -85,7 +84,6 @@ class MobclixAdView : public ui::View {
 
  private:
   Format format_;
-  std::weak_ptr<MobclixAdViewDelegate> delegate_;
 };
 
 }  // namespace services

@@ -8,24 +8,24 @@
 #include "platform/services/analytics.h"
 #include "platform/store/device_identity.h"
 #include "platform/store/environment.h"
-#include "tests/ads/ads_core_support.h"
+#include "tests/ads/ads_support.h"
 
 namespace {
 
-using adscore::entry;
+using adstest::entry;
 using plist::Array;
 using plist::Dictionary;
 
 constexpr const char* kReportPath = "/f0";
 constexpr const char* kMarker = "admob_app_open";
 
-class AdsAnalyticsTest : public adscore::AdsCoreTest {
+class AdsAnalyticsTest : public adstest::AdsTest {
  protected:
   // An accepted configuration whose analytics list is the given one.
   void startWithAnalytics(Array entries) {
-    Dictionary configuration = adscore::acceptedConfiguration();
+    Dictionary configuration = adstest::acceptedConfiguration();
     configuration["analytic"] = std::move(entries);
-    startWith(configuration);
+    start(configuration);
     ASSERT_EQ(access().state(), 2);
   }
   std::string deviceId() { return store::deviceIdentity(store::userDefaults()); }
@@ -37,28 +37,36 @@ class AdsAnalyticsTest : public adscore::AdsCoreTest {
   bool hasMarker() const { return store::documents().exists(kMarker); }
 };
 
-struct FormCase {
+// The first start is reported once, in the form the entry asks for; only a delivered report
+// (a reply with a body) leaves the marker that stops the next one.
+struct ReportCase {
   const char* name;
   Dictionary more;
+  int status;
+  std::string body;
   std::string form;
+  bool marked;
 };
 
-class AdsReportFormTest : public AdsAnalyticsTest, public testing::WithParamInterface<FormCase> {};
+class AdsReportTest : public AdsAnalyticsTest, public testing::WithParamInterface<ReportCase> {};
 
-TEST_P(AdsReportFormTest, TheFirstStartIsReportedOnceAndMarked) {
-  server.serve(kReportPath, "ok");
+TEST_P(AdsReportTest, TheFirstStartIsReportedOnceAndMarkedWhenDelivered) {
+  server.serve(kReportPath, GetParam().body, GetParam().status);
   startWithAnalytics({entry("AdMobAnalytic", "site-key", GetParam().more)});
   EXPECT_EQ(reportQueries(), (std::vector<std::string>{"isu=" + deviceId() + GetParam().form + "site-key"}));
-  EXPECT_TRUE(hasMarker());
-  EXPECT_EQ(access().reportKey(), "site-key");
+  EXPECT_EQ(hasMarker(), GetParam().marked);
 }
 
-INSTANTIATE_TEST_SUITE_P(Forms, AdsReportFormTest,
-                         testing::Values(FormCase{"appStore", {{"appstore_mode", 1}}, "&app_id="},
-                                         FormCase{"appStoreText", {{"appstore_mode", "1"}}, "&app_id="},
-                                         FormCase{"site", {{"appstore_mode", 0}}, "&site_id="},
-                                         FormCase{"siteByDefault", {}, "&site_id="}),
-                         [](const testing::TestParamInfo<FormCase>& info) { return std::string(info.param.name); });
+INSTANTIATE_TEST_SUITE_P(
+    Reports, AdsReportTest,
+    testing::Values(ReportCase{"appStore", {{"appstore_mode", 1}}, 200, "ok", "&app_id=", true},
+                    ReportCase{"appStoreText", {{"appstore_mode", "1"}}, 200, "ok", "&app_id=", true},
+                    ReportCase{"site", {{"appstore_mode", 0}}, 200, "ok", "&site_id=", true},
+                    ReportCase{"siteByDefault", {}, 200, "ok", "&site_id=", true},
+                    ReportCase{"emptyBody", {}, 200, "", "&site_id=", false},
+                    ReportCase{"serverError", {}, 500, "oops", "&site_id=", false},
+                    ReportCase{"notFound", {}, 404, "none", "&site_id=", false}),
+    adstest::CaseName());
 
 TEST_F(AdsAnalyticsTest, AMarkedInstallationSendsNoReport) {
   server.serve(kReportPath, "ok");
@@ -66,26 +74,6 @@ TEST_F(AdsAnalyticsTest, AMarkedInstallationSendsNoReport) {
   startWithAnalytics({entry("AdMobAnalytic", "site-key")});
   EXPECT_TRUE(reportQueries().empty());
 }
-
-struct ReplyCase {
-  const char* name;
-  int status;
-  std::string body;
-};
-
-class AdsReportReplyTest : public AdsAnalyticsTest, public testing::WithParamInterface<ReplyCase> {};
-
-TEST_P(AdsReportReplyTest, OnlyADeliveredReportLeavesTheMarker) {
-  server.serve(kReportPath, GetParam().body, GetParam().status);
-  startWithAnalytics({entry("AdMobAnalytic", "site-key")});
-  EXPECT_EQ(reportQueries().size(), 1u);
-  EXPECT_FALSE(hasMarker());
-}
-
-INSTANTIATE_TEST_SUITE_P(Replies, AdsReportReplyTest,
-                         testing::Values(ReplyCase{"emptyBody", 200, ""}, ReplyCase{"serverError", 500, "oops"},
-                                         ReplyCase{"notFound", 404, "none"}),
-                         [](const testing::TestParamInfo<ReplyCase>& info) { return std::string(info.param.name); });
 
 TEST_F(AdsAnalyticsTest, AnUndeliveredReportIsSentAgainAtTheNextStart) {
   server.serve(kReportPath, "", 500);

@@ -4,21 +4,21 @@
 #include <memory>
 #include <string>
 
-#include "tests/ads/ads_banner_support.h"
+#include "tests/ads/ads_support.h"
 
-namespace adsbanner {
+namespace adstest {
 namespace {
 
 using testsupport::Pixel;
+
+class BannerTest : public AdsClientsTest {};
 
 // Where the banner shows on the 320 by 480 window, and a point just above it.
 constexpr float kBannerProbeY = 455;
 constexpr float kAboveBannerProbeY = 420;
 
 TEST_F(BannerTest, FirstBannerDeliveredWhileTheConfigurationIsReadIsPlacedAtAcceptance) {
-  mediation->answer = [](services::AdMediationView& view, MediationFetch why) {
-    if (why == MediationFetch::start) deliverBanner(view);
-  };
+  deliverBannerAtStart();
   start(bannerConfiguration());
 
   EXPECT_EQ(delegate->calls,
@@ -92,15 +92,15 @@ INSTANTIATE_TEST_SUITE_P(
                             [](BannerTest& test) { test.environment.setNetwork(net::NetworkMode::off); }, 0},
                     Refusal{"MomentNotEnabled", [](BannerTest&) {}, 1}, Refusal{"UnknownMoment", [](BannerTest&) {}, 7},
                     Refusal{"LandingPageOpen", [](BannerTest& test) { test.roller().reportCanvasOpened(); }, 0}),
-    [](const testing::TestParamInfo<Refusal>& info) { return std::string(info.param.name); });
+    CaseName());
 
 TEST_F(BannerTest, ShowWhileTheConfigurationIsFetchedIsRefusedAndStartsNothing) {
-  server.serve(kConfigurationPath, plist::toXml(bannerConfiguration()));
+  serveConfiguration(bannerConfiguration());
   adv->initAdSystem("1003", delegate);
   adv->showAd(0);
   EXPECT_EQ(delegate->calls, (Calls{"AllNetworksFailed 1"}));
   ASSERT_TRUE(settle());
-  EXPECT_EQ(addressRequests(), 1u);
+  EXPECT_EQ(requestsFor(kAddressPath), 1u);
 }
 
 TEST_F(BannerTest, AfterAFailedFetchNoShowFetchesAgain) {
@@ -112,7 +112,7 @@ TEST_F(BannerTest, AfterAFailedFetchNoShowFetchesAgain) {
   ASSERT_TRUE(settle());
 
   EXPECT_EQ(delegate->calls, (Calls{"AllNetworksFailed 0", "AllNetworksFailed 1"}));
-  EXPECT_EQ(addressRequests(), 0u);
+  EXPECT_EQ(requestsFor(kAddressPath), 0u);
 }
 
 TEST_F(BannerTest, ARefusedConfigurationThatEnabledTheMomentIsFetchedAgainByAShow) {
@@ -122,7 +122,7 @@ TEST_F(BannerTest, ARefusedConfigurationThatEnabledTheMomentIsFetchedAgainByASho
   adv->showAd(0);
   EXPECT_EQ(delegate->calls, (Calls{"AllNetworksFailed 1"}));
   ASSERT_TRUE(settle());
-  EXPECT_EQ(addressRequests(), 2u);
+  EXPECT_EQ(requestsFor(kAddressPath), 2u);
 }
 
 TEST_F(BannerTest, WithoutAMediationKeyEveryShowFailsAndAsksNothing) {
@@ -135,7 +135,7 @@ TEST_F(BannerTest, WithoutAMediationKeyEveryShowFailsAndAsksNothing) {
   adv->showAd(0);
 
   EXPECT_EQ(delegate->calls, (Calls{"AllNetworksFailed 1", "AllNetworksFailed 1"}));
-  EXPECT_EQ(access.roller(), nullptr);
+  EXPECT_EQ(access().roller(), nullptr);
   EXPECT_TRUE(mediation->fetches.empty());
 }
 
@@ -171,9 +171,7 @@ TEST_F(BannerTest, TheRefreshTimerIsObeyedOnlyWhileTheBannerIsPlaced) {
 }
 
 TEST_F(BannerTest, AlwaysFlagKeepsTheBannerUpAndEveryShowStillAsksForANewOne) {
-  mediation->answer = [](services::AdMediationView& view, MediationFetch why) {
-    if (why == MediationFetch::start) deliverBanner(view);
-  };
+  deliverBannerAtStart();
   plist::Dictionary configuration = bannerConfiguration();
   configuration.erase("other_show_in_startup");
   configuration.emplace("other_show_always", 1);
@@ -241,7 +239,7 @@ TEST_F(BannerTest, MediationFailuresAreOnlyLogged) {
 // The developer slot: the mediation view leaves a slot to the engine's own networks.
 
 TEST_F(BannerTest, DeveloperSlotShowsTheChosenOwnNetworksBanner) {
-  start(bannerConfiguration({bannerEntry("AdMob", 100)}));
+  start(bannerConfiguration({weighted("AdMob", 100)}));
   admob->answer = [](services::AdMobBannerView& view) {
     view.setBackgroundColor(kBlue);
     view.reportAdReceived();
@@ -252,20 +250,20 @@ TEST_F(BannerTest, DeveloperSlotShowsTheChosenOwnNetworksBanner) {
   roller().reportDeveloperSlot();
 
   EXPECT_EQ(delegate->calls, (Calls{"AllNetworksFailed 1", "firstAdLoaded no", "AdViewOpen no"}));
-  EXPECT_FALSE(access.busy());
-  EXPECT_EQ(access.lastSuccessful(), "AdMob");
-  ASSERT_NE(access.adMobView(), nullptr);
-  EXPECT_EQ(roller().banner(), access.adMobView());
-  EXPECT_EQ(frameInWindow(*access.adMobView()), (base::Rect{0, 430, 320, 50}));
+  EXPECT_FALSE(access().busy(kBanner));
+  EXPECT_EQ(access().lastSuccessful(kBanner), "AdMob");
+  ASSERT_NE(access().adMobView(), nullptr);
+  EXPECT_EQ(roller().banner(), access().adMobView());
+  EXPECT_EQ(frameInWindow(*access().adMobView()), (base::Rect{0, 430, 320, 50}));
   EXPECT_EQ(render().at(160, kBannerProbeY), Pixel::of(kBlue));
 }
 
 TEST_F(BannerTest, DeveloperSlotIsRefusedWhileAnOwnNetworkWorks) {
-  start(bannerConfiguration({bannerEntry("AdMob", 100)}));
+  start(bannerConfiguration({weighted("AdMob", 100)}));
   const std::size_t requests = admob->requests.size();
 
   roller().reportDeveloperSlot();
-  ASSERT_TRUE(access.busy());
+  ASSERT_TRUE(access().busy(kBanner));
   EXPECT_EQ(admob->requests.size(), requests + 1);
 
   roller().reportDeveloperSlot();
@@ -273,10 +271,10 @@ TEST_F(BannerTest, DeveloperSlotIsRefusedWhileAnOwnNetworkWorks) {
 }
 
 TEST_F(BannerTest, ShowWhileAnOwnNetworkWorksPlacesTheBannerWithoutAskingAgain) {
-  startWithBannerPlaced({bannerEntry("AdMob", 100)});
+  startWithBannerPlaced({weighted("AdMob", 100)});
   adv->hideAd();
   roller().reportDeveloperSlot();
-  ASSERT_TRUE(access.busy());
+  ASSERT_TRUE(access().busy(kBanner));
   mediation->fetches.clear();
   delegate->calls.clear();
 
@@ -291,23 +289,23 @@ TEST_F(BannerTest, DeveloperSlotIsRefusedBeforeTheConfigurationIsReady) {
   mediation->answer = [](services::AdMediationView& view, MediationFetch why) {
     if (why == MediationFetch::start) view.reportDeveloperSlot();
   };
-  start(bannerConfiguration({bannerEntry("AdMob", 100)}));
+  start(bannerConfiguration({weighted("AdMob", 100)}));
 
-  EXPECT_FALSE(access.busy());
+  EXPECT_FALSE(access().busy(kBanner));
   // Only the request the AdMob view makes when it is started.
   EXPECT_EQ(admob->requests.size(), 1u);
 }
 
 TEST_F(BannerTest, WhenEveryOwnNetworkFailsTheMediationViewRollsOverOnce) {
-  start(bannerConfiguration({bannerEntry("AdMob", 50), bannerEntry("MobClixBanner", 50)}));
+  start(bannerConfiguration({weighted("AdMob", 50), weighted("MobClixBanner", 50)}));
   admob->answer = [](services::AdMobBannerView& view) { view.reportAdFailed(); };
   mobclix->answer = [](services::MobclixAdView& view) { view.reportAdFailed(); };
   mediation->fetches.clear();
 
   roller().reportDeveloperSlot();
   EXPECT_EQ(mediation->fetches, (std::vector<MediationFetch>{MediationFetch::rollOver}));
-  EXPECT_TRUE(access.allOwnNetworksFailed());
-  EXPECT_FALSE(access.busy());
+  EXPECT_TRUE(access().allOwnNetworksFailed());
+  EXPECT_FALSE(access().busy(kBanner));
 
   // Refused until the next show.
   const std::size_t requests = admob->requests.size();
@@ -316,26 +314,26 @@ TEST_F(BannerTest, WhenEveryOwnNetworkFailsTheMediationViewRollsOverOnce) {
   EXPECT_EQ(mediation->fetches.size(), 1u);
 
   adv->showAd(0);
-  EXPECT_FALSE(access.allOwnNetworksFailed());
+  EXPECT_FALSE(access().allOwnNetworksFailed());
   roller().reportDeveloperSlot();
   EXPECT_EQ(admob->requests.size(), requests + 1);
 }
 
 TEST_F(BannerTest, HideDuringAnOwnNetworksRequestIsNotUndoneByItsOutcome) {
-  startWithBannerPlaced({bannerEntry("AdMob", 100)});
+  startWithBannerPlaced({weighted("AdMob", 100)});
   roller().reportDeveloperSlot();
-  ASSERT_TRUE(access.busy());
+  ASSERT_TRUE(access().busy(kBanner));
 
   adv->hideAd();
-  access.adMobView()->reportAdReceived();
+  access().adMobView()->reportAdReceived();
 
-  EXPECT_FALSE(access.busy());
+  EXPECT_FALSE(access().busy(kBanner));
   EXPECT_EQ(roller().superview(), nullptr);
   EXPECT_EQ(delegate->calls, (Calls{"AdViewClose no"}));
 }
 
 TEST_F(BannerTest, TeardownLeavesNoCallbackToTheEngine) {
-  startWithBannerPlaced({bannerEntry("AdMob", 100), bannerEntry("MobClixBanner", 0)});
+  startWithBannerPlaced({weighted("AdMob", 100), weighted("MobClixBanner", 0)});
   std::weak_ptr<ui::View> placed = roller().shared_from_this();
   mediation->answer = [](services::AdMediationView& view, MediationFetch) { view.reportDeveloperSlot(); };
 
@@ -350,4 +348,4 @@ TEST_F(BannerTest, TeardownLeavesNoCallbackToTheEngine) {
 }
 
 }  // namespace
-}  // namespace adsbanner
+}  // namespace adstest

@@ -5,15 +5,19 @@
 #include <vector>
 
 #include "platform/services/ad_mobclix.h"
-#include "tests/ads/ads_fullscreen_support.h"
+#include "tests/ads/ads_support.h"
 
 namespace {
 
-using adstest::entry;
+using adstest::Calls;
+using adstest::kFullScreen;
+using adstest::weighted;
+
+constexpr int kMainMenu = Advertisements::kMomentMainMenu;
 
 // Networks of unknown names start nothing, so the last tried network shows what was picked
 // and the request stays under way.
-class NetworkChoiceTest : public adstest::EngineTest {};
+class NetworkChoiceTest : public adstest::AdsTest {};
 
 struct PickCase {
   const char* name;
@@ -22,49 +26,51 @@ struct PickCase {
   std::string picked;  // empty: none
 };
 
-TEST_F(NetworkChoiceTest, WeightedPickTakesTheEntryWhoseWindowHoldsTheDraw) {
-  const std::vector<plist::Value> halves{entry("A", 50), entry("B", 50)};
-  const std::vector<plist::Value> thirties{entry("A", 30), entry("B", 30)};
-  const std::vector<PickCase> cases{
-      {"draw 0 picks nothing", halves, 0, ""},
-      {"first window starts at 1", halves, 1, "A"},
-      {"first window is closed above", halves, 50, "A"},
-      {"second window opens above the first", halves, 51, "B"},
-      {"last draw", halves, 99, "B"},
-      {"draws are taken modulo 100", halves, 150, "A"},
-      {"the top 32-bit draw", halves, UINT32_MAX, "B"},  // 4294967295 % 100 = 95
-      {"single entry of 100, draw 0", {entry("X", 100)}, 0, ""},
-      {"single entry of 100, draw 99", {entry("X", 100)}, 99, "X"},
-      {"below the sum", thirties, 60, "B"},
-      {"above the sum", thirties, 61, ""},
-      {"zero, negative and missing weights are skipped",
-       {entry("Z", 0), entry("N", -5), plist::Dictionary{{"network", "M"}}, entry("T", 40)},
-       20,
-       "T"},
-      {"a weight given as text", {plist::Dictionary{{"network", "T"}, {"percent", "40"}}}, 40, "T"},
-      {"weights near the 32-bit limit", {entry("A", INT_MAX), entry("B", INT_MAX), entry("C", 50)}, 50, "A"},
-  };
-  for (const PickCase& pickCase : cases) {
-    SCOPED_TRACE(pickCase.name);
-    Advertisements engine;
-    engine.setDelegate(delegate);
-    AdvertisementsTestAccess engineAccess(engine);
-    engineAccess.makeReady(pickCase.networks, {Advertisements::kMomentMainMenu});
-    delegate->calls.clear();
-    draw(pickCase.draw);
+class WeightedPickTest : public NetworkChoiceTest, public testing::WithParamInterface<PickCase> {};
 
-    EXPECT_EQ(engine.showFullScreenAd(Advertisements::kMomentMainMenu), 2);
+TEST_P(WeightedPickTest, TakesTheEntryWhoseWindowHoldsTheDraw) {
+  access().makeReady(GetParam().networks, {kMainMenu});
+  draw(GetParam().draw);
 
-    EXPECT_EQ(engineAccess.lastTried(), pickCase.picked);
-    if (pickCase.picked.empty()) {
-      EXPECT_EQ(delegate->calls, std::vector<std::string>{"AllNetworksFailed 0"});
-      EXPECT_FALSE(engineAccess.busy());
-    } else {
-      EXPECT_TRUE(delegate->calls.empty());
-      EXPECT_TRUE(engineAccess.busy());
-    }
+  EXPECT_EQ(adv->showFullScreenAd(kMainMenu), 2);
+
+  EXPECT_EQ(access().lastTried(kFullScreen), GetParam().picked);
+  if (GetParam().picked.empty()) {
+    EXPECT_EQ(delegate->calls, Calls{"AllNetworksFailed 0"});
+    EXPECT_FALSE(access().busy(kFullScreen));
+  } else {
+    EXPECT_TRUE(delegate->calls.empty());
+    EXPECT_TRUE(access().busy(kFullScreen));
   }
 }
+
+const std::vector<plist::Value> kHalves{weighted("A", 50), weighted("B", 50)};
+const std::vector<plist::Value> kThirties{weighted("A", 30), weighted("B", 30)};
+
+INSTANTIATE_TEST_SUITE_P(
+    Draws, WeightedPickTest,
+    testing::Values(
+        PickCase{"drawZeroPicksNothing", kHalves, 0, ""},
+        PickCase{"firstWindowStartsAtOne", kHalves, 1, "A"},
+        PickCase{"firstWindowIsClosedAbove", kHalves, 50, "A"},
+        PickCase{"secondWindowOpensAboveTheFirst", kHalves, 51, "B"},
+        PickCase{"lastDraw", kHalves, 99, "B"},
+        PickCase{"drawsAreTakenModulo100", kHalves, 150, "A"},
+        PickCase{"theTop32BitDraw", kHalves, UINT32_MAX, "B"},  // 4294967295 % 100 = 95
+        PickCase{"singleEntryOf100DrawZero", {weighted("X", 100)}, 0, ""},
+        PickCase{"singleEntryOf100Draw99", {weighted("X", 100)}, 99, "X"},
+        PickCase{"belowTheSum", kThirties, 60, "B"},
+        PickCase{"aboveTheSum", kThirties, 61, ""},
+        PickCase{"zeroNegativeAndMissingWeightsAreSkipped",
+                 {weighted("Z", 0), weighted("N", -5), plist::Dictionary{{"network", "M"}}, weighted("T", 40)},
+                 20,
+                 "T"},
+        PickCase{"aWeightGivenAsText", {plist::Dictionary{{"network", "T"}, {"percent", "40"}}}, 40, "T"},
+        PickCase{"weightsNearThe32BitLimit",
+                 {weighted("A", INT_MAX), weighted("B", INT_MAX), weighted("C", 50)},
+                 50,
+                 "A"}),
+    adstest::CaseName());
 
 struct WalkCase {
   const char* name;
@@ -74,126 +80,123 @@ struct WalkCase {
   std::vector<std::string> started;
 };
 
-TEST_F(NetworkChoiceTest, PriorityWalkMovesOnInListOrderAfterEachFailure) {
-  const std::vector<WalkCase> cases{
-      {"a picked entry after the first is started again", {entry("A", 0), entry("B", 100)}, 50, {"B", "A", "B", "failed"}},
-      {"the picked first entry is skipped", {entry("A", 50), entry("B", 50)}, 10, {"A", "B", "failed"}},
-      {"a neighbour naming the network just tried is skipped",
-       {entry("B", 100), entry("A", 0), entry("A", 0), entry("C", 0)},
-       10,
-       {"B", "A", "C", "failed"}},
-  };
-  for (const WalkCase& walk : cases) {
-    SCOPED_TRACE(walk.name);
-    Advertisements engine;
-    engine.setDelegate(delegate);
-    AdvertisementsTestAccess engineAccess(engine);
-    engineAccess.makeReady(walk.networks, {Advertisements::kMomentMainMenu});
-    delegate->calls.clear();
-    draw(walk.draw);
-    engine.showFullScreenAd(Advertisements::kMomentMainMenu);
+class PriorityWalkTest : public NetworkChoiceTest, public testing::WithParamInterface<WalkCase> {};
 
-    std::vector<std::string> started{engineAccess.lastTried()};
-    while (delegate->calls.empty() && started.size() <= walk.started.size()) {
-      engineAccess.fail();
-      started.push_back(delegate->calls.empty() ? engineAccess.lastTried() : "failed");
-    }
+TEST_P(PriorityWalkTest, MovesOnInListOrderAfterEachFailure) {
+  access().makeReady(GetParam().networks, {kMainMenu});
+  draw(GetParam().draw);
+  adv->showFullScreenAd(kMainMenu);
 
-    EXPECT_EQ(started, walk.started);
-    EXPECT_EQ(delegate->calls, std::vector<std::string>{"AllNetworksFailed 0"});
-    EXPECT_EQ(engineAccess.priorityIndex(), 0);
-    EXPECT_FALSE(engineAccess.busy());
+  std::vector<std::string> started{access().lastTried(kFullScreen)};
+  while (delegate->calls.empty() && started.size() <= GetParam().started.size()) {
+    access().fail();
+    started.push_back(delegate->calls.empty() ? access().lastTried(kFullScreen) : "failed");
   }
+
+  EXPECT_EQ(started, GetParam().started);
+  EXPECT_EQ(delegate->calls, Calls{"AllNetworksFailed 0"});
+  EXPECT_EQ(access().priorityIndex(), 0);
+  EXPECT_FALSE(access().busy(kFullScreen));
 }
 
+INSTANTIATE_TEST_SUITE_P(
+    Lists, PriorityWalkTest,
+    testing::Values(WalkCase{"aPickedEntryAfterTheFirstIsStartedAgain",
+                             {weighted("A", 0), weighted("B", 100)},
+                             50,
+                             {"B", "A", "B", "failed"}},
+                    WalkCase{"thePickedFirstEntryIsSkipped",
+                             {weighted("A", 50), weighted("B", 50)},
+                             10,
+                             {"A", "B", "failed"}},
+                    WalkCase{"aNeighbourNamingTheNetworkJustTriedIsSkipped",
+                             {weighted("B", 100), weighted("A", 0), weighted("A", 0), weighted("C", 0)},
+                             10,
+                             {"B", "A", "C", "failed"}}),
+    adstest::CaseName());
+
 TEST_F(NetworkChoiceTest, AGreyStripeEntryFailsBeforeTheShowReturns) {
-  access.makeReady({entry("GreyStripe", 100)}, {Advertisements::kMomentMainMenu});
+  access().makeReady({weighted("GreyStripe", 100)}, {kMainMenu});
   draw(7);
 
-  EXPECT_EQ(adv.showFullScreenAd(Advertisements::kMomentMainMenu), 2);
+  EXPECT_EQ(adv->showFullScreenAd(kMainMenu), 2);
 
-  EXPECT_EQ(delegate->calls, std::vector<std::string>{"AllNetworksFailed 0"});
-  EXPECT_EQ(access.lastTried(), "GreyStripe");
-  EXPECT_EQ(access.priorityIndex(), 0);
-  EXPECT_FALSE(access.busy());
+  EXPECT_EQ(delegate->calls, Calls{"AllNetworksFailed 0"});
+  EXPECT_EQ(access().lastTried(kFullScreen), "GreyStripe");
+  EXPECT_EQ(access().priorityIndex(), 0);
+  EXPECT_FALSE(access().busy(kFullScreen));
 }
 
 TEST_F(NetworkChoiceTest, AnEmptyListEndsInTheAllFailedHandler) {
-  access.makeReady({}, {Advertisements::kMomentMainMenu});
+  access().makeReady({}, {kMainMenu});
 
-  EXPECT_EQ(adv.showFullScreenAd(Advertisements::kMomentMainMenu), 2);
-  access.fail();
+  EXPECT_EQ(adv->showFullScreenAd(kMainMenu), 2);
+  access().fail();
 
-  EXPECT_EQ(delegate->calls, (std::vector<std::string>{"AllNetworksFailed 0", "AllNetworksFailed 0"}));
-  EXPECT_FALSE(access.busy());
+  EXPECT_EQ(delegate->calls, (Calls{"AllNetworksFailed 0", "AllNetworksFailed 0"}));
+  EXPECT_FALSE(access().busy(kFullScreen));
 }
 
 TEST_F(NetworkChoiceTest, AMobClixEntryWithoutItsViewStartsNothing) {
-  access.makeReady({entry("MobClix", 100)}, {Advertisements::kMomentMainMenu});
+  access().makeReady({weighted("MobClix", 100)}, {kMainMenu});
 
-  EXPECT_EQ(adv.showFullScreenAd(Advertisements::kMomentMainMenu), 2);
+  EXPECT_EQ(adv->showFullScreenAd(kMainMenu), 2);
 
-  EXPECT_EQ(access.lastTried(), "MobClix");
+  EXPECT_EQ(access().lastTried(kFullScreen), "MobClix");
   EXPECT_TRUE(delegate->calls.empty());
   // Nothing reported: the request stays under way.
-  EXPECT_TRUE(access.busy());
+  EXPECT_TRUE(access().busy(kFullScreen));
 }
 
-// A Mobclix network that answers every request at once, with an advertisement or without.
-class AnsweringMobclix : public services::MobclixService {
- public:
-  void fetch(services::MobclixAdView& view) override {
-    ++fetches;
-    if (serves) {
-      view.reportAdLoaded();
-    } else {
-      view.reportAdFailed();
-    }
-  }
-  bool serves = true;
-  int fetches = 0;
-};
-
-class MobClixChoiceTest : public NetworkChoiceTest {
+// The only full-screen network is "MobClix", preloaded as the configuration starts it; the
+// Mobclix client answers every request at once, with an advertisement or, once the test
+// says so, without. The delegate only records.
+class MobClixChoiceTest : public adstest::AdsClientsTest {
  protected:
-  MobClixChoiceTest() { services::MobclixService::install(mobclix); }
-  ~MobClixChoiceTest() override { services::MobclixService::install(nullptr); }
+  MobClixChoiceTest() {
+    delegate->engine = nullptr;
+    mobclix->answer = [this](services::MobclixAdView& view) {
+      if (serves) {
+        view.reportAdLoaded();
+      } else {
+        view.reportAdFailed();
+      }
+    };
+  }
 
-  // "MobClix" as the only full-screen network, preloaded as the configuration starts it.
   void startWithMobClix() {
-    const plist::Value mobclixEntry = plist::Dictionary{{"network", "MobClix"}, {"key0", "mobclix-key"}, {"percent", 100}};
-    adstest::serveAdConfiguration(server, {{"fullscreen_show_in_mainmenu", 1}, {"fullscreen", plist::Array{mobclixEntry}}});
-    adv.initAdSystem("1003", delegate);
-    settle();
+    start({{"end_data", 1},
+           {"fullscreen_show_in_mainmenu", 1},
+           {"fullscreen", plist::Array{weighted("MobClix", 100)}}});
     delegate->calls.clear();
   }
   ui::View* placedView() { return window().subviews().empty() ? nullptr : window().subviews().back().get(); }
 
-  std::shared_ptr<AnsweringMobclix> mobclix = std::make_shared<AnsweringMobclix>();
+  bool serves = true;
 };
 
 TEST_F(MobClixChoiceTest, ALoadedMobClixAdvertisementIsPlacedAtOnce) {
   startWithMobClix();
 
-  EXPECT_EQ(adv.showFullScreenAd(Advertisements::kMomentMainMenu), 2);
+  EXPECT_EQ(adv->showFullScreenAd(kMainMenu), 2);
 
-  EXPECT_EQ(delegate->calls, std::vector<std::string>{"AdViewOpen yes"});
+  EXPECT_EQ(delegate->calls, Calls{"AdViewOpen yes"});
   ASSERT_NE(placedView(), nullptr);
   EXPECT_NE(placedView()->viewWithTag(11), nullptr);
-  EXPECT_EQ(mobclix->fetches, 1);
+  EXPECT_EQ(mobclix->rectangleFetches, 1);
 }
 
 TEST_F(MobClixChoiceTest, AMobClixMissWalksOnAndAsksForTheNextAdvertisement) {
-  mobclix->serves = false;
+  serves = false;
   startWithMobClix();
 
-  EXPECT_EQ(adv.showFullScreenAd(Advertisements::kMomentMainMenu), 2);
+  EXPECT_EQ(adv->showFullScreenAd(kMainMenu), 2);
 
-  EXPECT_EQ(delegate->calls, std::vector<std::string>{"AllNetworksFailed 0"});
+  EXPECT_EQ(delegate->calls, Calls{"AllNetworksFailed 0"});
   EXPECT_TRUE(window().subviews().empty());
-  EXPECT_FALSE(access.busy());
+  EXPECT_FALSE(access().busy(kFullScreen));
   // The preload at the start, then the one after the miss.
-  EXPECT_EQ(mobclix->fetches, 2);
+  EXPECT_EQ(mobclix->rectangleFetches, 2);
 }
 
 }  // namespace

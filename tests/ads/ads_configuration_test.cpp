@@ -10,26 +10,26 @@
 #include "platform/store/application.h"
 #include "platform/store/device_identity.h"
 #include "platform/store/environment.h"
-#include "tests/ads/ads_core_support.h"
+#include "tests/ads/ads_support.h"
 
 namespace {
 
-using adscore::Calls;
-using adscore::entry;
+using adstest::Calls;
+using adstest::entry;
 using plist::Array;
 using plist::Dictionary;
 
-constexpr int kFullScreen = Advertisements::kFullScreen;
-constexpr int kBanner = Advertisements::kBanner;
+using adstest::kBanner;
+using adstest::kFullScreen;
 
-class AdsConfigurationTest : public adscore::AdsCoreTest {
+class AdsConfigurationTest : public adstest::AdsTest {
  protected:
   bool accepted() { return access().state() == 2; }
 };
 
 TEST_F(AdsConfigurationTest, TheSecondStageCarriesTheFourParametersAndAnAcceptedConfigurationIsReady) {
-  startWith(adscore::acceptedConfiguration());
-  const auto received = server.receivedFor(adscore::kConfigurationPath);
+  start(adstest::acceptedConfiguration());
+  const auto received = server.receivedFor(adstest::kConfigurationPath);
   ASSERT_EQ(received.size(), 1u);
   EXPECT_EQ(received[0].parameters, (std::map<std::string, std::string>{
                                         {"app_id", "1003"},
@@ -42,9 +42,9 @@ TEST_F(AdsConfigurationTest, TheSecondStageCarriesTheFourParametersAndAnAccepted
 }
 
 TEST_F(AdsConfigurationTest, AnAddressWithAQueryGetsTheParametersAfterAnAmpersand) {
-  serveAddress(Dictionary{{"url", server.url(std::string(adscore::kConfigurationPath) + "?site=7")}});
-  startWith(adscore::acceptedConfiguration());
-  const auto received = server.receivedFor(adscore::kConfigurationPath);
+  serveAddress(Dictionary{{"url", server.url(std::string(adstest::kConfigurationPath) + "?site=7")}});
+  start(adstest::acceptedConfiguration());
+  const auto received = server.receivedFor(adstest::kConfigurationPath);
   ASSERT_EQ(received.size(), 1u);
   EXPECT_TRUE(received[0].query.starts_with("site=7&")) << received[0].query;
   EXPECT_EQ(received[0].parameters.at("app_id"), "1003");
@@ -55,16 +55,16 @@ struct AddressReplyCase {
   std::string body;
 };
 
-class AdsAddressRejectionTest : public adscore::AdsCoreTest,
+class AdsAddressRejectionTest : public AdsConfigurationTest,
                                 public testing::WithParamInterface<AddressReplyCase> {};
 
 TEST_P(AdsAddressRejectionTest, AnUnusableFirstStageReplyIsRejectedWithoutAWord) {
-  server.serve(adscore::kAddressPath, GetParam().body);
-  serveConfiguration(adscore::acceptedConfiguration());
+  server.serve(adstest::kAddressPath, GetParam().body);
+  serveConfiguration(adstest::acceptedConfiguration());
   start();
   EXPECT_EQ(access().state(), 0);
   EXPECT_TRUE(delegate->calls.empty());
-  EXPECT_EQ(requestsFor(adscore::kConfigurationPath), 0u);
+  EXPECT_EQ(requestsFor(adstest::kConfigurationPath), 0u);
 }
 
 std::string xml(const plist::Value& value) { return plist::toXml(value); }
@@ -77,7 +77,7 @@ INSTANTIATE_TEST_SUITE_P(
                     AddressReplyCase{"otherScheme", xml(Dictionary{{"url", "https://127.0.0.1/config"}})},
                     AddressReplyCase{"urlNotText", xml(Dictionary{{"url", 7}})},
                     AddressReplyCase{"rootNotADictionary", xml(Array{"http://127.0.0.1/config"})}),
-    [](const testing::TestParamInfo<AddressReplyCase>& info) { return std::string(info.param.name); });
+    adstest::CaseName());
 
 struct ConfigurationCase {
   const char* name;
@@ -86,7 +86,7 @@ struct ConfigurationCase {
   Calls calls;
 };
 
-class AdsConfigurationOutcomeTest : public adscore::AdsCoreTest,
+class AdsConfigurationOutcomeTest : public AdsConfigurationTest,
                                     public testing::WithParamInterface<ConfigurationCase> {};
 
 TEST_P(AdsConfigurationOutcomeTest, IsAcceptedOrRejectedByItsFailureCount) {
@@ -108,9 +108,9 @@ INSTANTIATE_TEST_SUITE_P(
     testing::Values(
         ConfigurationCase{"notAPropertyList", "garbage", false, {}},
         ConfigurationCase{"noEndData", Dictionary{{"fullscreen", Array{entry("GreyStripe", "k")}}}, false, {}},
-        ConfigurationCase{"statusNo", with(adscore::acceptedConfiguration(), "status", false), false, {}},
-        ConfigurationCase{"statusTextNo", with(adscore::acceptedConfiguration(), "status", "no"), false, {}},
-        ConfigurationCase{"statusYes", with(adscore::acceptedConfiguration(), "status", "YES"), true,
+        ConfigurationCase{"statusNo", with(adstest::acceptedConfiguration(), "status", false), false, {}},
+        ConfigurationCase{"statusTextNo", with(adstest::acceptedConfiguration(), "status", "no"), false, {}},
+        ConfigurationCase{"statusYes", with(adstest::acceptedConfiguration(), "status", "YES"), true,
                           {"AdSystemInitialized"}},
         ConfigurationCase{"nothingKept", with(kEndOnly, "fullscreen", Array{entry("Unknown", "k")}), false,
                           {"AllNetworksFailed 0"}},
@@ -122,10 +122,10 @@ INSTANTIATE_TEST_SUITE_P(
                           false, {"AllNetworksFailed 0"}},
         ConfigurationCase{"entriesNotDictionaries", with(kEndOnly, "fullscreen", Array{"GreyStripe", 1}), false,
                           {"AllNetworksFailed 0"}}),
-    [](const testing::TestParamInfo<ConfigurationCase>& info) { return std::string(info.param.name); });
+    adstest::CaseName());
 
 TEST_F(AdsConfigurationTest, AFullScreenNetworkAloneIsEnoughAndStartsNoBanner) {
-  startWith(adscore::acceptedConfiguration());
+  start(adstest::acceptedConfiguration());
   EXPECT_TRUE(accepted());
   EXPECT_EQ(access().adwhirlKey(), "");
   EXPECT_TRUE(access().networks(kBanner).empty());
@@ -137,14 +137,13 @@ struct EntryCase {
   bool kept;
 };
 
-class AdsFullScreenEntryTest : public adscore::AdsCoreTest, public testing::WithParamInterface<EntryCase> {};
+class AdsFullScreenEntryTest : public AdsConfigurationTest, public testing::WithParamInterface<EntryCase> {};
 
 // With the mediation key present the configuration is accepted either way, so the list
 // alone tells whether the entry was kept.
 TEST_P(AdsFullScreenEntryTest, KeepsOnlyKnownNetworksWithTheirKeys) {
-  serveConfiguration(with(with(kEndOnly, "adwhirl_key", "roller"), "fullscreen", Array{GetParam().entry}));
-  start();
-  ASSERT_TRUE(access().state() == 2);
+  start(with(with(kEndOnly, "adwhirl_key", "roller"), "fullscreen", Array{GetParam().entry}));
+  ASSERT_TRUE(accepted());
   EXPECT_EQ(access().networks(kFullScreen).size(), GetParam().kept ? 1u : 0u);
 }
 
@@ -157,13 +156,13 @@ INSTANTIATE_TEST_SUITE_P(
                     EntryCase{"bannerNetwork", entry("AdMob", "a"), false},
                     EntryCase{"houseWithoutKey1", entry("KestrinFS", "http://store"), false},
                     EntryCase{"houseWithEmptyKey1", entry("KestrinFS", "http://store", {{"key1", ""}}), false}),
-    [](const testing::TestParamInfo<EntryCase>& info) { return std::string(info.param.name); });
+    adstest::CaseName());
 
 TEST_F(AdsConfigurationTest, TwoEntriesOfOneNetworkAreBothKeptAndTheLaterKeysWin) {
   Dictionary configuration = with(kEndOnly, "adwhirl_key", "roller");
   configuration["other"] = Array{entry("AdMob", "first", {{"test_mode", 1}}), entry("AdMob", "second"),
                                  entry("MobClixBanner", "mobclix")};
-  startWith(configuration);
+  start(configuration);
   ASSERT_TRUE(accepted());
   EXPECT_EQ(access().networks(kBanner), (std::vector<std::string>{"AdMob", "AdMob", "MobClixBanner"}));
   EXPECT_EQ(access().admobKey(), "second");
@@ -172,7 +171,7 @@ TEST_F(AdsConfigurationTest, TwoEntriesOfOneNetworkAreBothKeptAndTheLaterKeysWin
 }
 
 TEST_F(AdsConfigurationTest, WithoutAMediationKeyTheBannerListIsNotRead) {
-  startWith(with(adscore::acceptedConfiguration(), "other", Array{entry("AdMob", "a")}));
+  start(with(adstest::acceptedConfiguration(), "other", Array{entry("AdMob", "a")}));
   ASSERT_TRUE(accepted());
   EXPECT_TRUE(access().networks(kBanner).empty());
   EXPECT_EQ(access().admobKey(), "");
@@ -184,13 +183,13 @@ struct FlagCase {
   int flag;
 };
 
-class AdsEventFlagTest : public adscore::AdsCoreTest, public testing::WithParamInterface<FlagCase> {};
+class AdsEventFlagTest : public AdsConfigurationTest, public testing::WithParamInterface<FlagCase> {};
 
 TEST_P(AdsEventFlagTest, AFlagIsSetOnlyByAnIntegerReadingOfOne) {
-  Dictionary configuration = adscore::acceptedConfiguration();
+  Dictionary configuration = adstest::acceptedConfiguration();
   configuration["fullscreen_show_in_mainmenu"] = GetParam().value;
   configuration["other_show_always"] = GetParam().value;
-  startWith(configuration);
+  start(configuration);
   EXPECT_EQ(access().events(kFullScreen), (std::array<int, 4>{0, GetParam().flag, 0, 0}));
   EXPECT_EQ(access().events(kBanner), (std::array<int, 4>{0, 0, 0, GetParam().flag}));
 }
@@ -199,33 +198,31 @@ INSTANTIATE_TEST_SUITE_P(Values, AdsEventFlagTest,
                          testing::Values(FlagCase{"one", 1, 1}, FlagCase{"text", " +1 and more", 1},
                                          FlagCase{"true", true, 1}, FlagCase{"two", 2, 0},
                                          FlagCase{"word", "yes", 0}, FlagCase{"false", false, 0}),
-                         [](const testing::TestParamInfo<FlagCase>& info) { return std::string(info.param.name); });
+                         adstest::CaseName());
 
 TEST_F(AdsConfigurationTest, ARejectedStatusKeepsItsEventFlagsAndAnyOtherRejectionClearsThem) {
-  startWith(with(with(adscore::acceptedConfiguration(), "status", 0), "fullscreen_show_in_startup", 1));
+  start(with(with(adstest::acceptedConfiguration(), "status", 0), "fullscreen_show_in_startup", 1));
   EXPECT_EQ(access().events(kFullScreen), (std::array<int, 4>{1, 0, 0, 0}));
   serveConfiguration(Dictionary{{"fullscreen_show_in_startup", 1}});
-  access().fetch();
+  EXPECT_EQ(adv->showFullScreenAd(Advertisements::kMomentStartUp), 1) << "the kept flag lets a show fetch again";
   ASSERT_TRUE(settle());
   EXPECT_EQ(access().state(), 0);
   EXPECT_EQ(access().events(kFullScreen), (std::array<int, 4>{})) << "read only once end_data is found";
 }
 
 TEST_F(AdsConfigurationTest, AFetchAfterARejectionIsAcceptedWithOnlyItsOwnEntries) {
-  startWith(with(kEndOnly, "fullscreen", Array{entry("Unknown", "u")}));
+  start(with(kEndOnly, "fullscreen", Array{entry("Unknown", "u")}));
   ASSERT_EQ(access().state(), 0);
-  serveConfiguration(with(adscore::acceptedConfiguration(), "adwhirl_key", "roller"));
-  access().fetch();
-  ASSERT_TRUE(settle());
+  start(with(adstest::acceptedConfiguration(), "adwhirl_key", "roller"));
   EXPECT_TRUE(accepted());
   EXPECT_EQ(access().networks(kFullScreen), (std::vector<std::string>{"GreyStripe"}));
   EXPECT_EQ(delegate->calls, (Calls{"AllNetworksFailed 0", "AdSystemInitialized"}));
 }
 
 TEST_F(AdsConfigurationTest, TheLogShowsEachFetchAndTheConfigurationWithItsKeysHidden) {
-  Dictionary configuration = with(adscore::acceptedConfiguration(), "adwhirl_key", "secret-roller");
+  Dictionary configuration = with(adstest::acceptedConfiguration(), "adwhirl_key", "secret-roller");
   configuration["analytic"] = Array{entry("FlurryAnalytic", "secret-flurry")};
-  startWith(configuration);
+  start(configuration);
   ASSERT_TRUE(accepted());
   EXPECT_TRUE(log.contains("AppSToreMode"));
   const auto lines = log.lines();
@@ -242,7 +239,7 @@ TEST_F(AdsConfigurationTest, TheLogShowsEachFetchAndTheConfigurationWithItsKeysH
 }
 
 TEST_F(AdsConfigurationTest, AReplyThatIsNoPropertyListIsLoggedAsItCame) {
-  server.serve(adscore::kConfigurationPath, "<html>down for maintenance</html>");
+  server.serve(adstest::kConfigurationPath, "<html>down for maintenance</html>");
   start();
   EXPECT_TRUE(log.contains("<html>down for maintenance</html>"));
   EXPECT_EQ(access().state(), 0);

@@ -7,14 +7,14 @@
 #include "KestrinAdLibrary/Advertisements.h"
 #include "KestrinAdLibrary/Request.h"
 #include "platform/net/reachability.h"
-#include "tests/ads/ads_core_support.h"
+#include "tests/ads/ads_support.h"
 #include "tests/net/test_server.h"
 #include "tests/support/content_server.h"
 #include "tests/support/ui_harness.h"
 
 namespace {
 
-using adscore::Calls;
+using adstest::Calls;
 
 // Every callback of a request, in order, with the request's name where it matters.
 class RequestRecorder : public RequestDelegate {
@@ -60,7 +60,7 @@ INSTANTIATE_TEST_SUITE_P(
                     AddressCase{"queryNoParameters", "http://h/p?x=0", {}, "http://h/p?x=0&"},
                     AddressCase{"valuesAsTheyAre", "http://h/p", {{"v", "a b&c"}}, "http://h/p?v=a b&c"},
                     AddressCase{"noUrl", "not a url", {{"k", "v"}}, "not a url?k=v"}),
-    [](const testing::TestParamInfo<AddressCase>& info) { return std::string(info.param.name); });
+    adstest::CaseName());
 
 TEST_F(AdRequestTest, AGetDeliversTheWholeBodyAfterTheResponse) {
   server.serve("/text", "the reply");
@@ -143,7 +143,7 @@ TEST_F(AdRequestTest, DestroyingARequestStopsItsLoadQuietly) {
   EXPECT_EQ(recorder.events, (std::vector<std::string>{"loading doomed"}));
 }
 
-class AdsSetUpTest : public adscore::AdsCoreTest {};
+class AdsSetUpTest : public adstest::AdsTest {};
 
 TEST_F(AdsSetUpTest, WithTheNetworkDownTheSetUpFailsBeforeItReturns) {
   environment.setNetwork(net::NetworkMode::off);
@@ -151,7 +151,7 @@ TEST_F(AdsSetUpTest, WithTheNetworkDownTheSetUpFailsBeforeItReturns) {
   EXPECT_EQ(delegate->calls, (Calls{"AllNetworksFailed 0"}));
   EXPECT_EQ(access().state(), 0);
   ASSERT_TRUE(settle());
-  EXPECT_EQ(requestsFor(adscore::kAddressPath), 0u);
+  EXPECT_EQ(requestsFor(adstest::kAddressPath), 0u);
   EXPECT_FALSE(log.contains("AppSToreMode"));
 }
 
@@ -163,7 +163,7 @@ TEST_F(AdsSetUpTest, WithoutADelegateAFailureReachesNobody) {
 }
 
 TEST_F(AdsSetUpTest, WithoutADelegateAConfigurationIsFetchedAndAcceptedAllTheSame) {
-  serveConfiguration(adscore::acceptedConfiguration());
+  serveConfiguration(adstest::acceptedConfiguration());
   adv->initAdSystem("1003", {});
   ASSERT_TRUE(settle());
   EXPECT_EQ(access().state(), 2);
@@ -175,7 +175,7 @@ TEST_F(AdsSetUpTest, AFetchAsksTheAdServerForTheConfigurationAddress) {
   EXPECT_EQ(access().state(), 1);
   EXPECT_TRUE(log.contains("AppSToreMode"));
   ASSERT_TRUE(settle());
-  const auto received = server.receivedFor(adscore::kAddressPath);
+  const auto received = server.receivedFor(adstest::kAddressPath);
   ASSERT_EQ(received.size(), 1u);
   EXPECT_EQ(received[0].query, "");
 }
@@ -183,7 +183,7 @@ TEST_F(AdsSetUpTest, AFetchAsksTheAdServerForTheConfigurationAddress) {
 TEST_F(AdsSetUpTest, TwoFailuresInARowResetTwiceAndReportTwice) {
   environment.setNetwork(net::NetworkMode::off);
   adv->initAdSystem("1003", delegate);
-  access().fetch();
+  adv->initAdSystem("1003", delegate);
   EXPECT_EQ(delegate->calls, (Calls{"AllNetworksFailed 0", "AllNetworksFailed 0"}));
   EXPECT_EQ(access().state(), 0);
 }
@@ -204,10 +204,9 @@ TEST_F(AdsSetUpTest, AConfigurationAddressThatCannotBeUsedFailsTheFetch) {
 }
 
 TEST_F(AdsSetUpTest, AFailureKeepsTheNetworkListsButClearsTheEventFlags) {
-  plist::Dictionary configuration = adscore::acceptedConfiguration();
+  plist::Dictionary configuration = adstest::acceptedConfiguration();
   configuration["fullscreen_show_always"] = 1;
-  serveConfiguration(configuration);
-  start();
+  start(configuration);
   ASSERT_EQ(access().state(), 2);
   delegate->calls.clear();
   access().connectionFailed();
@@ -218,22 +217,21 @@ TEST_F(AdsSetUpTest, AFailureKeepsTheNetworkListsButClearsTheEventFlags) {
 }
 
 TEST_F(AdsSetUpTest, AnEngineDestroyedDuringItsFetchHearsNothingMore) {
-  serveConfiguration(adscore::acceptedConfiguration());
-  server.hold(adscore::kAddressPath);
+  serveConfiguration(adstest::acceptedConfiguration());
+  server.hold(adstest::kAddressPath);
   adv->initAdSystem("1003", delegate);
   adv.reset();
-  server.release(adscore::kAddressPath);
+  server.release(adstest::kAddressPath);
   ASSERT_TRUE(settle());
   EXPECT_TRUE(delegate->calls.empty());
-  EXPECT_EQ(requestsFor(adscore::kConfigurationPath), 0u);
+  EXPECT_EQ(requestsFor(adstest::kConfigurationPath), 0u);
 }
 
 TEST_F(AdsSetUpTest, ASecondSetUpAfterAcceptanceIsRefused) {
-  serveConfiguration(adscore::acceptedConfiguration());
-  start();
+  start(adstest::acceptedConfiguration());
   adv->initAdSystem("1003", delegate);
   ASSERT_TRUE(settle());
-  EXPECT_EQ(requestsFor(adscore::kAddressPath), 1u);
+  EXPECT_EQ(requestsFor(adstest::kAddressPath), 1u);
   EXPECT_TRUE(log.contains("Advertisements: already set up."));
 }
 

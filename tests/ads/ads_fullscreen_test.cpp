@@ -1,249 +1,253 @@
 #include <gtest/gtest.h>
 
-#include <functional>
 #include <string>
 #include <vector>
 
-#include "tests/ads/ads_fullscreen_support.h"
+#include "tests/ads/ads_support.h"
 
 namespace {
 
-using adstest::entry;
-using Calls = std::vector<std::string>;
+using adstest::Calls;
+using adstest::kFullScreen;
+using adstest::weighted;
 
 // The house advertisement as the only full-screen network, its image served and cached,
 // enabled at the given moments.
-class FullScreenFlowTest : public adstest::EngineTest {
- protected:
+class FullScreenFlowTest : public adstest::AdsTest {
+ public:
   void readyWithCachedHouseAd(std::vector<int> moments) {
-    serveTestPicture("/house.png");
-    access.makeReady({entry("KestrinFS", 100)}, std::move(moments));
-    access.prepareHouseAd("http://store.example/app", server.url("/house.png"));
+    readyWithHouseAd(std::move(moments), "http://store.example/app");
     settle();
     delegate->calls.clear();
   }
 };
 
-TEST_F(FullScreenFlowTest, AShowIsRefusedInEachOfItsCases) {
-  struct Refusal {
-    const char* name;
-    std::function<void(FullScreenFlowTest&)> arrange;
-  };
-  const std::vector<Refusal> refusals{
-      {"network down", [](FullScreenFlowTest& test) { test.environment.setNetwork(net::NetworkMode::off); }},
-      {"landing page open", [](FullScreenFlowTest& test) { test.access.setBrowserMode(true); }},
-      {"moment not enabled", [](FullScreenFlowTest& test) { test.access.makeReady({}, {}); }},
-      {"request under way",
-       [](FullScreenFlowTest& test) {
-         test.access.makeReady({entry("Unstarted", 100)}, {Advertisements::kMomentBetweenLevels});
-         test.adv.showFullScreenAd(Advertisements::kMomentBetweenLevels);
-       }},
-  };
-  for (const Refusal& refusal : refusals) {
-    SCOPED_TRACE(refusal.name);
-    readyWithCachedHouseAd({Advertisements::kMomentBetweenLevels});
-    refusal.arrange(*this);
-    delegate->calls.clear();
+struct Refusal {
+  const char* name;
+  void (*arrange)(FullScreenFlowTest&);
+};
 
-    EXPECT_EQ(adv.showFullScreenAd(Advertisements::kMomentBetweenLevels), 0);
+class FullScreenRefusalTest : public FullScreenFlowTest, public testing::WithParamInterface<Refusal> {};
 
-    EXPECT_EQ(delegate->calls, Calls{"AllNetworksFailed 0"});
-    EXPECT_FALSE(isOnScreen(access.houseView()));
-    environment.setNetwork(net::NetworkMode::on);
-    access.setBrowserMode(false);
-  }
+TEST_P(FullScreenRefusalTest, ReportsTheFullScreenKindAndPlacesNothing) {
+  readyWithCachedHouseAd({Advertisements::kMomentBetweenLevels});
+  GetParam().arrange(*this);
+  delegate->calls.clear();
+
+  EXPECT_EQ(adv->showFullScreenAd(Advertisements::kMomentBetweenLevels), 0);
+
+  EXPECT_EQ(delegate->calls, Calls{"AllNetworksFailed 0"});
+  EXPECT_FALSE(isOnScreen(access().houseView()));
 }
+
+INSTANTIATE_TEST_SUITE_P(
+    FullScreen, FullScreenRefusalTest,
+    testing::Values(
+        Refusal{"NetworkDown", [](FullScreenFlowTest& test) { test.environment.setNetwork(net::NetworkMode::off); }},
+        Refusal{"LandingPageOpen", [](FullScreenFlowTest& test) { test.access().setBrowserMode(true); }},
+        Refusal{"MomentNotEnabled", [](FullScreenFlowTest& test) { test.access().makeReady({}, {}); }},
+        Refusal{"RequestUnderWay",
+                [](FullScreenFlowTest& test) {
+                  test.access().makeReady({weighted("Unstarted", 100)}, {Advertisements::kMomentBetweenLevels});
+                  test.adv->showFullScreenAd(Advertisements::kMomentBetweenLevels);
+                }}),
+    adstest::CaseName());
 
 TEST_F(FullScreenFlowTest, TheHouseAdvertisementIsPlacedBeforeTheShowReturns) {
   readyWithCachedHouseAd({Advertisements::kMomentMainMenu});
 
-  EXPECT_EQ(adv.showFullScreenAd(Advertisements::kMomentMainMenu), 2);
+  EXPECT_EQ(adv->showFullScreenAd(Advertisements::kMomentMainMenu), 2);
 
   EXPECT_EQ(delegate->calls, Calls{"AdViewOpen yes"});
-  EXPECT_TRUE(isOnScreen(access.houseView()));
-  EXPECT_EQ(window().subviews().back().get(), access.houseView());
-  EXPECT_TRUE(access.visible());
-  EXPECT_FALSE(access.busy());
+  EXPECT_TRUE(isOnScreen(access().houseView()));
+  EXPECT_EQ(window().subviews().back().get(), access().houseView());
+  EXPECT_TRUE(access().visible(kFullScreen));
+  EXPECT_FALSE(access().busy(kFullScreen));
   const testsupport::Screen screen = render();
   EXPECT_TRUE(testsupport::pixelNear(screen.at(5, 5), base::Color::black()));
-  EXPECT_TRUE(testsupport::pixelNear(screen.at(80, 240), {1, 0, 0, 1}));
-  EXPECT_TRUE(testsupport::pixelNear(screen.at(240, 240), {0, 0, 1, 1}));
+  EXPECT_TRUE(testsupport::pixelNear(screen.at(80, 240), adstest::kRed));
+  EXPECT_TRUE(testsupport::pixelNear(screen.at(240, 240), adstest::kBlue));
   EXPECT_TRUE(screen.hasInk({110, 385, 100, 30}, base::Color::black()));
 }
 
 TEST_F(FullScreenFlowTest, OnlyTheEnabledMomentShows) {
   readyWithCachedHouseAd({Advertisements::kMomentMainMenu});
 
-  EXPECT_EQ(adv.showFullScreenAd(Advertisements::kMomentStartUp), 0);
-  EXPECT_EQ(adv.showFullScreenAd(Advertisements::kMomentBetweenLevels), 0);
-  EXPECT_EQ(adv.showFullScreenAd(7), 0);
-  EXPECT_EQ(adv.showFullScreenAd(Advertisements::kMomentMainMenu), 2);
-  EXPECT_TRUE(access.visible());
+  EXPECT_EQ(adv->showFullScreenAd(Advertisements::kMomentStartUp), 0);
+  EXPECT_EQ(adv->showFullScreenAd(Advertisements::kMomentBetweenLevels), 0);
+  EXPECT_EQ(adv->showFullScreenAd(7), 0);
+  EXPECT_EQ(adv->showFullScreenAd(Advertisements::kMomentMainMenu), 2);
+  EXPECT_EQ(delegate->calls,
+            (Calls{"AllNetworksFailed 0", "AllNetworksFailed 0", "AllNetworksFailed 0", "AdViewOpen yes"}));
 }
 
 TEST_F(FullScreenFlowTest, ShowingOverAVisibleAdvertisementIsRefusedAndKeepsIt) {
   readyWithCachedHouseAd({Advertisements::kMomentMainMenu});
-  adv.showFullScreenAd(Advertisements::kMomentMainMenu);
+  adv->showFullScreenAd(Advertisements::kMomentMainMenu);
   delegate->calls.clear();
 
-  EXPECT_EQ(adv.showFullScreenAd(Advertisements::kMomentMainMenu), 0);
+  EXPECT_EQ(adv->showFullScreenAd(Advertisements::kMomentMainMenu), 0);
 
   EXPECT_EQ(delegate->calls, Calls{"AllNetworksFailed 0"});
-  EXPECT_TRUE(isOnScreen(access.houseView()));
+  EXPECT_TRUE(isOnScreen(access().houseView()));
 }
 
 TEST_F(FullScreenFlowTest, TheAlwaysFlagShowsAtEveryMomentAndIgnoresHides) {
   readyWithCachedHouseAd({Advertisements::kMomentAlways});
   for (int moment : {Advertisements::kMomentStartUp, Advertisements::kMomentMainMenu}) {
     draw(0);  // picks nothing: the showing ends at once
-    EXPECT_EQ(adv.showFullScreenAd(moment), 2);
+    EXPECT_EQ(adv->showFullScreenAd(moment), 2);
   }
   draw(1);
-  EXPECT_EQ(adv.showFullScreenAd(Advertisements::kMomentBetweenLevels), 2);
+  EXPECT_EQ(adv->showFullScreenAd(Advertisements::kMomentBetweenLevels), 2);
 
-  adv.hideFullScreenAd();
+  adv->hideFullScreenAd();
   tap({160, 400});  // "Continue"
 
-  EXPECT_TRUE(isOnScreen(access.houseView()));
-  EXPECT_TRUE(access.visible());
+  EXPECT_TRUE(isOnScreen(access().houseView()));
+  EXPECT_TRUE(access().visible(kFullScreen));
 }
 
 TEST_F(FullScreenFlowTest, ADrawOfZeroFailsBeforeTheShowReturns) {
   readyWithCachedHouseAd({Advertisements::kMomentMainMenu});
   draw(0);
 
-  EXPECT_EQ(adv.showFullScreenAd(Advertisements::kMomentMainMenu), 2);
+  EXPECT_EQ(adv->showFullScreenAd(Advertisements::kMomentMainMenu), 2);
 
   EXPECT_EQ(delegate->calls, Calls{"AllNetworksFailed 0"});
-  EXPECT_FALSE(access.busy());
-  EXPECT_FALSE(isOnScreen(access.houseView()));
+  EXPECT_FALSE(access().busy(kFullScreen));
+  EXPECT_FALSE(isOnScreen(access().houseView()));
 }
 
 TEST_F(FullScreenFlowTest, WithoutAHostViewNothingIsPlaced) {
   readyWithCachedHouseAd({Advertisements::kMomentMainMenu});
-  adv.setFullScreenView({});
+  adv->setFullScreenView({});
 
-  EXPECT_EQ(adv.showFullScreenAd(Advertisements::kMomentMainMenu), 2);
+  EXPECT_EQ(adv->showFullScreenAd(Advertisements::kMomentMainMenu), 2);
 
   EXPECT_TRUE(delegate->calls.empty());
-  EXPECT_EQ(access.houseView()->superview(), nullptr);
-  EXPECT_FALSE(access.visible());
-  EXPECT_FALSE(access.busy());
+  EXPECT_EQ(access().houseView()->superview(), nullptr);
+  EXPECT_FALSE(access().visible(kFullScreen));
+  EXPECT_FALSE(access().busy(kFullScreen));
 }
 
 TEST_F(FullScreenFlowTest, ConfigurationNotReadyAnswersOne) {
   for (int state : {0, 1}) {
     SCOPED_TRACE(state);
-    access.makeReady({}, {Advertisements::kMomentMainMenu});
-    access.setConfigurationState(state);
+    access().makeReady({}, {Advertisements::kMomentMainMenu});
+    access().setConfigurationState(state);
     delegate->calls.clear();
 
-    EXPECT_EQ(adv.showFullScreenAd(Advertisements::kMomentMainMenu), 1);
+    EXPECT_EQ(adv->showFullScreenAd(Advertisements::kMomentMainMenu), 1);
     EXPECT_EQ(delegate->calls, Calls{"AllNetworksFailed 0"});
   }
 }
 
 TEST_F(FullScreenFlowTest, AHideDuringARequestKeepsItsAdvertisementOff) {
   readyWithCachedHouseAd({Advertisements::kMomentMainMenu});
-  access.makeReady({entry("Unstarted", 100)}, {Advertisements::kMomentMainMenu});
-  adv.showFullScreenAd(Advertisements::kMomentMainMenu);
+  access().makeReady({weighted("Unstarted", 100)}, {Advertisements::kMomentMainMenu});
+  adv->showFullScreenAd(Advertisements::kMomentMainMenu);
 
-  adv.hideFullScreenAd();
-  EXPECT_TRUE(access.hidePending());
-  access.getHouseAd();  // the advertisement arrives
+  adv->hideFullScreenAd();
+  EXPECT_TRUE(access().hidePending());
+  access().getHouseAd();  // the advertisement arrives
 
-  EXPECT_FALSE(isOnScreen(access.houseView()));
-  EXPECT_FALSE(access.busy());
-  EXPECT_FALSE(access.hidePending());
+  EXPECT_FALSE(isOnScreen(access().houseView()));
+  EXPECT_FALSE(access().busy(kFullScreen));
+  EXPECT_FALSE(access().hidePending());
   EXPECT_TRUE(delegate->calls.empty());
 }
 
 TEST_F(FullScreenFlowTest, AHideFollowedByAShowDuringARequestLetsItsAdvertisementIn) {
   readyWithCachedHouseAd({Advertisements::kMomentMainMenu});
-  access.makeReady({entry("Unstarted", 100)}, {Advertisements::kMomentMainMenu});
-  adv.showFullScreenAd(Advertisements::kMomentMainMenu);
+  access().makeReady({weighted("Unstarted", 100)}, {Advertisements::kMomentMainMenu});
+  adv->showFullScreenAd(Advertisements::kMomentMainMenu);
 
-  adv.hideFullScreenAd();
-  EXPECT_EQ(adv.showFullScreenAd(Advertisements::kMomentMainMenu), 0);
-  access.getHouseAd();
+  adv->hideFullScreenAd();
+  EXPECT_EQ(adv->showFullScreenAd(Advertisements::kMomentMainMenu), 0);
+  access().getHouseAd();
 
-  EXPECT_TRUE(isOnScreen(access.houseView()));
-  EXPECT_TRUE(access.visible());
+  EXPECT_TRUE(isOnScreen(access().houseView()));
+  EXPECT_EQ(delegate->calls, (Calls{"AllNetworksFailed 0", "AdViewOpen yes"}));
 }
 
 TEST_F(FullScreenFlowTest, ContinueClosesTheAdvertisement) {
   readyWithCachedHouseAd({Advertisements::kMomentMainMenu});
-  adv.showFullScreenAd(Advertisements::kMomentMainMenu);
+  adv->showFullScreenAd(Advertisements::kMomentMainMenu);
   delegate->calls.clear();
 
   tap({160, 400});
 
   EXPECT_EQ(delegate->calls, Calls{"AdViewClose yes"});
-  EXPECT_FALSE(isOnScreen(access.houseView()));
-  EXPECT_FALSE(access.visible());
+  EXPECT_FALSE(isOnScreen(access().houseView()));
+  EXPECT_FALSE(access().visible(kFullScreen));
   // A hide with nothing on screen has no effect.
-  adv.hideFullScreenAd();
+  adv->hideFullScreenAd();
   EXPECT_EQ(delegate->calls, Calls{"AdViewClose yes"});
 }
 
 TEST_F(FullScreenFlowTest, HidesDoNothingWhileALandingPageIsOpen) {
   readyWithCachedHouseAd({Advertisements::kMomentMainMenu});
-  adv.showFullScreenAd(Advertisements::kMomentMainMenu);
-  access.setBrowserMode(true);
+  adv->showFullScreenAd(Advertisements::kMomentMainMenu);
+  access().setBrowserMode(true);
 
-  adv.hideFullScreenAd();
+  adv->hideFullScreenAd();
 
-  EXPECT_TRUE(isOnScreen(access.houseView()));
+  EXPECT_TRUE(isOnScreen(access().houseView()));
 }
 
-TEST_F(FullScreenFlowTest, TheFirstAdvertisementIsReportedOnceWhenReadyAndAvailable) {
-  struct Step {
-    int state;
-    bool initial;
-    Calls heard;
-  };
-  struct Sequence {
-    const char* name;
-    std::vector<Step> steps;
-  };
-  const std::vector<Sequence> sequences{
-      {"available while fetching, then accepted", {{1, false, {}}, {2, true, {"firstAdLoaded yes"}}, {2, false, {}}}},
-      {"accepted before any advertisement", {{2, true, {}}, {2, true, {}}, {2, false, {"firstAdLoaded yes"}}}},
-  };
-  for (const Sequence& sequence : sequences) {
-    SCOPED_TRACE(sequence.name);
-    Advertisements engine;
-    engine.setDelegate(delegate);
-    AdvertisementsTestAccess engineAccess(engine);
-    for (const Step& step : sequence.steps) {
-      delegate->calls.clear();
-      engineAccess.setConfigurationState(step.state);
-      engineAccess.fullScreenAdLoaded(step.initial);
-      EXPECT_EQ(delegate->calls, step.heard);
-    }
+// The configuration's state at each report of an available advertisement, and what the
+// delegate hears of it.
+struct Step {
+  int state;
+  bool initial;
+  Calls heard;
+};
+
+struct FirstAdSequence {
+  const char* name;
+  std::vector<Step> steps;
+};
+
+class FirstFullScreenAdTest : public FullScreenFlowTest, public testing::WithParamInterface<FirstAdSequence> {};
+
+TEST_P(FirstFullScreenAdTest, IsReportedOnceWhenReadyAndAvailable) {
+  for (const Step& step : GetParam().steps) {
+    delegate->calls.clear();
+    access().setConfigurationState(step.state);
+    access().fullScreenAdLoaded(step.initial);
+    EXPECT_EQ(delegate->calls, step.heard);
   }
 }
 
+INSTANTIATE_TEST_SUITE_P(
+    Sequences, FirstFullScreenAdTest,
+    testing::Values(FirstAdSequence{"availableWhileFetchingThenAccepted",
+                                    {{1, false, {}}, {2, true, {"firstAdLoaded yes"}}, {2, false, {}}}},
+                    FirstAdSequence{"acceptedBeforeAnyAdvertisement",
+                                    {{2, true, {}}, {2, true, {}}, {2, false, {"firstAdLoaded yes"}}}}),
+    adstest::CaseName());
+
 TEST_F(FullScreenFlowTest, ARefusedConfigurationClearsTheRequestSilently) {
-  access.makeReady({entry("Unstarted", 100)}, {Advertisements::kMomentMainMenu});
-  adv.showFullScreenAd(Advertisements::kMomentMainMenu);
-  adv.hideFullScreenAd();
+  access().makeReady({weighted("Unstarted", 100)}, {Advertisements::kMomentMainMenu});
+  adv->showFullScreenAd(Advertisements::kMomentMainMenu);
+  adv->hideFullScreenAd();
 
-  access.refuseConfiguration();
+  access().refuseConfiguration();
 
-  EXPECT_FALSE(access.busy());
-  EXPECT_FALSE(access.hidePending());
+  EXPECT_FALSE(access().busy(kFullScreen));
+  EXPECT_FALSE(access().hidePending());
   EXPECT_TRUE(delegate->calls.empty());
 }
 
 TEST_F(FullScreenFlowTest, WithoutADelegateEverythingWorksSilently) {
   readyWithCachedHouseAd({Advertisements::kMomentMainMenu});
-  adv.setDelegate({});
+  adv->setDelegate({});
 
-  EXPECT_EQ(adv.showFullScreenAd(Advertisements::kMomentMainMenu), 2);
-  EXPECT_TRUE(isOnScreen(access.houseView()));
+  EXPECT_EQ(adv->showFullScreenAd(Advertisements::kMomentMainMenu), 2);
+  EXPECT_TRUE(isOnScreen(access().houseView()));
   tap({160, 400});
-  EXPECT_FALSE(isOnScreen(access.houseView()));
+  EXPECT_FALSE(isOnScreen(access().houseView()));
 }
 
 }  // namespace

@@ -7,7 +7,7 @@
 #include "KestrinAdLibrary/AdUtilities.h"
 #include "platform/graphics/image_codecs.h"
 #include "platform/store/environment.h"
-#include "tests/ads/ads_fullscreen_support.h"
+#include "tests/ads/ads_support.h"
 #include "tests/net/test_server.h"
 
 namespace {
@@ -21,7 +21,7 @@ class ImageCacheTest : public testsupport::UiTest {
  protected:
   ~ImageCacheTest() override { settle(); }
 
-  void servePicture(const std::string& path) { server.serve(path, {200, asText(testPicture().encodePng()), "image/png"}); }
+  void servePicture(const std::string& path) { adstest::serveTestPicture(server, path); }
   Written written(const std::string& fileName) const {
     const std::optional<base::Bytes> bytes = store::documents().read(fileName);
     if (!bytes) return Written::none;

@@ -6,22 +6,18 @@
 #include <vector>
 
 #include "platform/ui/button.h"
-#include "tests/ads/ads_banner_support.h"
+#include "tests/ads/ads_support.h"
 
-namespace adsbanner {
+namespace adstest {
 namespace {
 
 using testsupport::Pixel;
 
-class NetworksTest : public BannerTest {};
-
-plist::Value fullScreenEntry(const std::string& network, const std::string& key0, int percent) {
-  return plist::Dictionary{{"network", network}, {"key0", key0}, {"percent", percent}};
-}
+class NetworksTest : public AdsClientsTest {};
 
 // The Mobclix full-screen advertisement as the only full-screen network, shown at start-up.
 plist::Dictionary mobClixFullScreenConfiguration(const char* showKey = "fullscreen_show_in_startup") {
-  return {{"end_data", 1}, {showKey, 1}, {"fullscreen", plist::Array{fullScreenEntry("MobClix", "fs-key", 100)}}};
+  return {{"end_data", 1}, {showKey, 1}, {"fullscreen", plist::Array{entry("MobClix", "fs-key", {{"percent", 100}})}}};
 }
 
 bool isRectangle(const services::MobclixAdView& view) {
@@ -31,8 +27,8 @@ bool isRectangle(const services::MobclixAdView& view) {
 // Mobclix client.
 
 TEST_F(NetworksTest, MobclixStartsOnceWithTheFullScreenEntrysKey) {
-  plist::Dictionary configuration = bannerConfiguration({bannerEntry("MobClixBanner", 100)});
-  configuration.emplace("fullscreen", plist::Array{fullScreenEntry("MobClix", "fs-key", 100)});
+  plist::Dictionary configuration = bannerConfiguration({weighted("MobClixBanner", 100)});
+  configuration.emplace("fullscreen", plist::Array{entry("MobClix", "fs-key", {{"percent", 100}})});
   start(configuration);
 
   ASSERT_EQ(mobclix->starts.size(), 1u);
@@ -48,7 +44,7 @@ TEST_F(NetworksTest, MobclixStartsOnceWithTheFullScreenEntrysKey) {
 TEST_F(NetworksTest, ASecondMobClixEntryFindsTheFullScreenViewAndDoesNothing) {
   start({{"end_data", 1},
          {"fullscreen",
-          plist::Array{fullScreenEntry("MobClix", "first", 50), fullScreenEntry("MobClix", "second", 50)}}});
+          plist::Array{entry("MobClix", "first", {{"percent", 50}}), entry("MobClix", "second", {{"percent", 50}})}}});
 
   ASSERT_EQ(mobclix->starts.size(), 1u);
   EXPECT_EQ(mobclix->starts.front().applicationId, "first");
@@ -58,7 +54,7 @@ TEST_F(NetworksTest, ASecondMobClixEntryFindsTheFullScreenViewAndDoesNothing) {
 TEST_F(NetworksTest, MobClixFullScreenViewHoldsTheRectangleBeneathContinue) {
   start(mobClixFullScreenConfiguration());
 
-  ui::View* view = access.mobClixFullScreenView();
+  ui::View* view = access().mobClixFullScreenView();
   ASSERT_NE(view, nullptr);
   EXPECT_EQ(view->frame(), (base::Rect{0, 0, 320, 480}));
   EXPECT_EQ(view->backgroundColor(), base::Color::black());
@@ -82,7 +78,7 @@ TEST_F(NetworksTest, ALoadedMobClixAdvertisementIsShownAndContinueClosesItAndLoa
   start(mobClixFullScreenConfiguration());
 
   EXPECT_EQ(delegate->calls, (Calls{"AdSystemInitialized", "firstAdLoaded yes", "AdViewOpen yes"}));
-  ui::View* view = access.mobClixFullScreenView();
+  ui::View* view = access().mobClixFullScreenView();
   ASSERT_EQ(view->superview(), &window());
   testsupport::Screen screen = render();
   EXPECT_EQ(screen.at(5, 5), Pixel::of(base::Color::black()));
@@ -95,13 +91,13 @@ TEST_F(NetworksTest, ALoadedMobClixAdvertisementIsShownAndContinueClosesItAndLoa
   EXPECT_EQ(delegate->calls, (Calls{"AdViewClose yes"}));
   EXPECT_EQ(view->superview(), nullptr);
   EXPECT_EQ(mobclix->rectangleFetches, 2);
-  EXPECT_TRUE(access.mobClixLoaded());
+  EXPECT_TRUE(access().mobClixLoaded());
 }
 
 TEST_F(NetworksTest, ContinueUnderTheAlwaysFlagKeepsTheAdvertisementButStillLoadsTheNext) {
   mobclix->answer = [](services::MobclixAdView& view) { view.reportAdLoaded(); };
   start(mobClixFullScreenConfiguration("fullscreen_show_always"));
-  ui::View* view = access.mobClixFullScreenView();
+  ui::View* view = access().mobClixFullScreenView();
   ASSERT_EQ(view->superview(), &window());
 
   tap(*view->subviews()[1]);
@@ -113,7 +109,7 @@ TEST_F(NetworksTest, ContinueUnderTheAlwaysFlagKeepsTheAdvertisementButStillLoad
 TEST_F(NetworksTest, TheEndOfATouchThroughClosesTheFullScreenAdvertisementWithoutANewLoad) {
   mobclix->answer = [](services::MobclixAdView& view) { view.reportAdLoaded(); };
   start(mobClixFullScreenConfiguration());
-  ui::View* view = access.mobClixFullScreenView();
+  ui::View* view = access().mobClixFullScreenView();
   auto& rectangle = dynamic_cast<services::MobclixAdView&>(*view->viewWithTag(11));
   delegate->calls.clear();
 
@@ -132,13 +128,13 @@ TEST_F(NetworksTest, TheEndOfATouchThroughClosesTheFullScreenAdvertisementWithou
 TEST_F(NetworksTest, AFailedMobClixLoadMakesTheNextShowingMoveOnAndLoadAgain) {
   mobclix->answer = [](services::MobclixAdView& view) { view.reportAdFailed(); };
   start(mobClixFullScreenConfiguration());
-  EXPECT_FALSE(access.mobClixLoaded());
+  EXPECT_FALSE(access().mobClixLoaded());
   delegate->calls.clear();
 
   EXPECT_EQ(adv->showFullScreenAd(0), 2);
 
   EXPECT_EQ(delegate->calls, (Calls{"AllNetworksFailed 0"}));
-  EXPECT_EQ(access.mobClixFullScreenView()->superview(), nullptr);
+  EXPECT_EQ(access().mobClixFullScreenView()->superview(), nullptr);
   EXPECT_EQ(mobclix->rectangleFetches, 2);
 }
 
@@ -156,7 +152,7 @@ TEST_F(NetworksTest, AdMobIsAskedForTheEntrysKeyAndItsTestModeAndNeverForLocatio
     plist::Dictionary more;
     if (each.testMode) more.emplace("test_mode", *each.testMode);
     Advertisements engine;
-    server.serve(kConfigurationPath, plist::toXml(bannerConfiguration({bannerEntry("AdMob", 100, more)})));
+    serveConfiguration(bannerConfiguration({weighted("AdMob", 100, more)}));
     admob->requests.clear();
     engine.initAdSystem("1003", {});
     ASSERT_TRUE(settle());
@@ -170,44 +166,44 @@ TEST_F(NetworksTest, AdMobIsAskedForTheEntrysKeyAndItsTestModeAndNeverForLocatio
 
 TEST_F(NetworksTest, AFreshAdvertisementOfTheShownAdMobBannerIsNotHandedOverAgain) {
   admob->answer = [](services::AdMobBannerView& view) { view.reportAdReceived(); };
-  start(bannerConfiguration({bannerEntry("AdMob", 100)}));
-  services::AdMobBannerView* shown = access.adMobView();
+  start(bannerConfiguration({weighted("AdMob", 100)}));
+  services::AdMobBannerView* shown = access().adMobView();
   ASSERT_EQ(roller().banner(), shown);
   const std::size_t requests = admob->requests.size();
 
   roller().reportDeveloperSlot();
 
   EXPECT_EQ(admob->requests.size(), requests + 1);
-  EXPECT_EQ(access.adMobView(), shown);
+  EXPECT_EQ(access().adMobView(), shown);
   EXPECT_EQ(roller().banner(), shown);
-  EXPECT_EQ(access.lastSuccessful(), "AdMob");
-  EXPECT_EQ(access.lastTried(), "AdMob");
-  EXPECT_FALSE(access.busy());
+  EXPECT_EQ(access().lastSuccessful(kBanner), "AdMob");
+  EXPECT_EQ(access().lastTried(kBanner), "AdMob");
+  EXPECT_FALSE(access().busy(kBanner));
 }
 
 TEST_F(NetworksTest, AnAdMobViewThatIsNotShownIsReplacedByANewOne) {
-  start(bannerConfiguration({bannerEntry("AdMob", 100)}));
-  std::weak_ptr<ui::View> first = access.adMobView()->shared_from_this();
+  start(bannerConfiguration({weighted("AdMob", 100)}));
+  std::weak_ptr<ui::View> first = access().adMobView()->shared_from_this();
 
   roller().reportDeveloperSlot();
 
   EXPECT_TRUE(first.expired());
-  ASSERT_NE(access.adMobView(), nullptr);
+  ASSERT_NE(access().adMobView(), nullptr);
   EXPECT_EQ(admob->requests.size(), 2u);
-  EXPECT_TRUE(access.busy());
+  EXPECT_TRUE(access().busy(kBanner));
 }
 
 TEST_F(NetworksTest, AFailedFreshAdvertisementOfTheShownAdMobBannerMovesOnToTheNextNetwork) {
   admob->answer = [](services::AdMobBannerView& view) { view.reportAdReceived(); };
-  start(bannerConfiguration({bannerEntry("AdMob", 100), bannerEntry("MobClixBanner", 0)}));
-  ASSERT_EQ(roller().banner(), access.adMobView());
+  start(bannerConfiguration({weighted("AdMob", 100), weighted("MobClixBanner", 0)}));
+  ASSERT_EQ(roller().banner(), access().adMobView());
   const int mobClixFetches = mobclix->bannerFetches;
   admob->answer = [](services::AdMobBannerView& view) { view.reportAdFailed(); };
 
   roller().reportDeveloperSlot();
 
-  EXPECT_EQ(access.lastTried(), "MobClixBanner");
-  EXPECT_EQ(access.lastSuccessful(), "AdMob");
+  EXPECT_EQ(access().lastTried(kBanner), "MobClixBanner");
+  EXPECT_EQ(access().lastSuccessful(kBanner), "AdMob");
   EXPECT_EQ(mobclix->bannerFetches, mobClixFetches + 1);
 }
 
@@ -216,8 +212,8 @@ TEST_F(NetworksTest, AFailedRefreshOfTheShownMobclixBannerIsDropped) {
     view.setBackgroundColor(kBlue);
     view.reportAdLoaded();
   };
-  start(bannerConfiguration({bannerEntry("MobClixBanner", 100), bannerEntry("AdMob", 0)}));
-  services::MobclixAdView* banner = access.mobClixBannerView();
+  start(bannerConfiguration({weighted("MobClixBanner", 100), weighted("AdMob", 0)}));
+  services::MobclixAdView* banner = access().mobClixBannerView();
   ASSERT_EQ(roller().banner(), banner);
   EXPECT_EQ(banner->frame(), (base::Rect{0, 0, 320, 50}));
   EXPECT_EQ(banner->backgroundColor(), base::Color::clear());
@@ -227,19 +223,19 @@ TEST_F(NetworksTest, AFailedRefreshOfTheShownMobclixBannerIsDropped) {
 
   roller().reportDeveloperSlot();
 
-  EXPECT_FALSE(access.busy());
+  EXPECT_FALSE(access().busy(kBanner));
   EXPECT_EQ(admob->requests.size(), adMobRequests);
   EXPECT_EQ(roller().banner(), banner);
-  EXPECT_EQ(access.lastSuccessful(), "MobClixBanner");
+  EXPECT_EQ(access().lastSuccessful(kBanner), "MobClixBanner");
 }
 
 TEST_F(NetworksTest, AFailedMobclixBannerOutsideARefreshMovesOnAndForgetsItsSuccess) {
-  start(bannerConfiguration({bannerEntry("MobClixBanner", 100), bannerEntry("AdMob", 0)}));
+  start(bannerConfiguration({weighted("MobClixBanner", 100), weighted("AdMob", 0)}));
   const std::size_t adMobRequests = admob->requests.size();
 
-  access.mobClixBannerView()->reportAdFailed();
+  access().mobClixBannerView()->reportAdFailed();
 
-  EXPECT_EQ(access.lastTried(), "AdMob");
+  EXPECT_EQ(access().lastTried(kBanner), "AdMob");
   EXPECT_EQ(admob->requests.size(), adMobRequests + 1);
 }
 
@@ -247,13 +243,13 @@ TEST_F(NetworksTest, WithTheClientsOfThisBuildEveryBannerRequestEndsQuietly) {
   services::AdMediationService::install(nullptr);
   services::AdMobService::install(nullptr);
   services::MobclixService::install(nullptr);
-  start(bannerConfiguration({bannerEntry("AdMob", 50), bannerEntry("MobClixBanner", 50)}));
+  start(bannerConfiguration({weighted("AdMob", 50), weighted("MobClixBanner", 50)}));
 
   adv->showAd(0);
   ASSERT_TRUE(settle());
 
   EXPECT_EQ(delegate->calls, (Calls{"AllNetworksFailed 0", "AdSystemInitialized", "AllNetworksFailed 1"}));
-  EXPECT_FALSE(access.busy());
+  EXPECT_FALSE(access().busy(kBanner));
   EXPECT_EQ(roller().superview(), nullptr);
   EXPECT_TRUE(log.contains("Roller Failed To Receive Ad From \n.  \nUsing Backup: NO"));
 }
@@ -262,14 +258,14 @@ TEST_F(NetworksTest, WithTheClientsOfThisBuildEveryBannerRequestEndsQuietly) {
 
 struct LandingPage {
   const char* name;
-  void (*open)(BannerTest&);
-  void (*close)(BannerTest&);
+  void (*open)(AdsClientsTest&);
+  void (*close)(AdsClientsTest&);
 };
 
-class BannerLandingPageTest : public BannerTest, public testing::WithParamInterface<LandingPage> {};
+class BannerLandingPageTest : public AdsClientsTest, public testing::WithParamInterface<LandingPage> {};
 
 TEST_P(BannerLandingPageTest, FreezesShowHideAndTheDeveloperSlotUntilItCloses) {
-  startWithBannerPlaced({bannerEntry("AdMob", 100), bannerEntry("MobClixBanner", 0)});
+  startWithBannerPlaced({weighted("AdMob", 100), weighted("MobClixBanner", 0)});
   const std::size_t adMobRequests = admob->requests.size();
 
   GetParam().open(*this);
@@ -290,14 +286,14 @@ TEST_P(BannerLandingPageTest, FreezesShowHideAndTheDeveloperSlotUntilItCloses) {
 INSTANTIATE_TEST_SUITE_P(
     Banner, BannerLandingPageTest,
     testing::Values(
-        LandingPage{"MediationCanvas", [](BannerTest& test) { test.roller().reportCanvasOpened(); },
-                    [](BannerTest& test) { test.roller().reportCanvasClosed(); }},
-        LandingPage{"AdMobModal", [](BannerTest& test) { test.access.adMobView()->reportFullScreenOpened(); },
-                    [](BannerTest& test) { test.access.adMobView()->reportFullScreenClosed(); }},
+        LandingPage{"MediationCanvas", [](AdsClientsTest& test) { test.roller().reportCanvasOpened(); },
+                    [](AdsClientsTest& test) { test.roller().reportCanvasClosed(); }},
+        LandingPage{"AdMobModal", [](AdsClientsTest& test) { test.access().adMobView()->reportFullScreenOpened(); },
+                    [](AdsClientsTest& test) { test.access().adMobView()->reportFullScreenClosed(); }},
         LandingPage{"MobclixTouchThrough",
-                    [](BannerTest& test) { EXPECT_TRUE(test.access.mobClixBannerView()->reportTouchThrough()); },
-                    [](BannerTest& test) { test.access.mobClixBannerView()->reportTouchThroughFinished(); }}),
-    [](const testing::TestParamInfo<LandingPage>& info) { return std::string(info.param.name); });
+                    [](AdsClientsTest& test) { EXPECT_TRUE(test.access().mobClixBannerView()->reportTouchThrough()); },
+                    [](AdsClientsTest& test) { test.access().mobClixBannerView()->reportTouchThroughFinished(); }}),
+    CaseName());
 
 }  // namespace
-}  // namespace adsbanner
+}  // namespace adstest

@@ -2,6 +2,7 @@
 
 #include <memory>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "platform/services/ad_admob.h"
@@ -68,6 +69,39 @@ TEST_F(AdClientsTest, AViewGivenUpBeforeItsAnswerHearsNothing) {
   EXPECT_TRUE(mediation.expired());
   EXPECT_TRUE(admob.expired());
   EXPECT_TRUE(listener->heard.empty());
+}
+
+TEST_F(AdClientsTest, ADelegateMayGiveAViewUpFromInsideItsReport) {
+  // Holds the views, and gives each up from inside its report.
+  struct GivingUp : services::AdMediationDelegate, services::AdMobDelegate, services::MobclixAdViewDelegate {
+    void rollerDidFailToReceiveAd(services::AdMediationView& view, bool) override { giveUp(view); }
+    void didFailToReceiveAd(services::AdMobBannerView& view) override { giveUp(view); }
+    void adViewDidFailLoad(services::MobclixAdView& view) override { giveUp(view); }
+    void giveUp(ui::View& view) {
+      std::erase(held, view.shared_from_this());
+      // The view is still there for the rest of the report.
+      view.setTag(1);
+    }
+    std::vector<std::shared_ptr<ui::View>> held;
+  };
+  auto givingUp = std::make_shared<GivingUp>();
+  auto mediation = services::AdMediationView::make(givingUp);
+  auto admob = services::AdMobBannerView::make(givingUp);
+  auto mobclix = services::MobclixAdView::makeBanner();
+  mobclix->setDelegate(givingUp);
+  // The clients' own first answers, which find the views still held elsewhere.
+  ASSERT_TRUE(settle());
+  givingUp->held = {mediation, admob, mobclix};
+  std::vector<std::weak_ptr<ui::View>> views(givingUp->held.begin(), givingUp->held.end());
+  services::AdMediationView* mediationView = std::exchange(mediation, nullptr).get();
+  services::AdMobBannerView* admobView = std::exchange(admob, nullptr).get();
+  services::MobclixAdView* mobclixView = std::exchange(mobclix, nullptr).get();
+
+  mediationView->reportAdFailed("Network", false);
+  admobView->reportAdFailed();
+  mobclixView->reportAdFailed();
+
+  for (const std::weak_ptr<ui::View>& view : views) EXPECT_TRUE(view.expired());
 }
 
 TEST_F(AdClientsTest, TheMediationViewFetchesOnItsOwnOnlyWhileItObeysItsRefreshTimer) {
