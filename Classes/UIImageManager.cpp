@@ -3,6 +3,7 @@
 #include "platform/base/log.h"
 #include "platform/base/text.h"
 #include "platform/store/environment.h"
+#include "platform/store/files.h"
 
 namespace {
 
@@ -11,7 +12,7 @@ constexpr std::size_t kExtensionLength = 4;
 
 // A name without a stem, or one that reaches outside the resource folder, names nothing.
 bool namesAResource(const std::string& name) {
-  return name.size() > kExtensionLength && !base::contains(name, "/") && !base::contains(name, "..");
+  return name.size() > kExtensionLength && store::isPlainFileName(name);
 }
 
 }  // namespace

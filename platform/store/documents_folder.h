@@ -10,8 +10,8 @@
 namespace store {
 
 // The application's documents folder, <data-dir>/Documents, made when missing. Files are
-// named by plain file names; a name holding "/" or "..", or an empty one, is refused (with a
-// log line) and names no file. Safe from any thread.
+// named by plain file names; an empty name, "." or "..", or a name holding "/" is refused
+// (with a log line) and names no file. Safe from any thread.
 class DocumentsFolder {
  public:
   static constexpr std::string_view kFolderName = "Documents";

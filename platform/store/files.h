@@ -10,8 +10,9 @@
 
 namespace store {
 
-// A name that stays inside the folder it is joined to: not empty, not ".", no "/", no "..",
-// no NUL byte (which the system would take as the end of the name).
+// A name that stays inside the folder it is joined to: not empty, not "." or "..", no "/", no
+// NUL byte (which the system would take as the end of the name). Dots inside a name, as in
+// "promo..png", are plain.
 bool isPlainFileName(std::string_view name);
 
 // The bytes of a regular file; nothing when it is missing, not a regular file or unreadable.

@@ -11,7 +11,7 @@ namespace store {
 // The application's resource files, in one flat folder (the --resources folder). A resource
 // is found by name and type: ("Menu", "xml") is <root>/Menu.xml; an empty type takes the name
 // as the whole file name ("Background.png"). A name or type that could leave the folder
-// (holding "/" or "..") or is empty names no resource.
+// (holding "/", or "." or ".." whole) or is empty names no resource.
 class ResourceBundle {
  public:
   explicit ResourceBundle(std::filesystem::path root) : root_(std::move(root)) {}

@@ -69,7 +69,12 @@ INSTANTIATE_TEST_SUITE_P(
         PickCase{"weightsNearThe32BitLimit",
                  {weighted("A", INT_MAX), weighted("B", INT_MAX), weighted("C", 50)},
                  50,
-                 "A"}),
+                 "A"},
+        // Draw 0 passes every window, so the sum grows past 32 bits before the last entry.
+        PickCase{"aSumPastThe32BitLimitDoesNotWrapIntoALaterWindow",
+                 {weighted("A", INT_MAX), weighted("B", INT_MAX), weighted("C", 50)},
+                 0,
+                 ""}),
     adstest::CaseName());
 
 struct WalkCase {

@@ -72,6 +72,13 @@ TEST_F(AdRequestTest, AGetDeliversTheWholeBodyAfterTheResponse) {
   EXPECT_EQ(request.RequestName(), "first") << "the name stays after the load";
 }
 
+TEST_F(AdRequestTest, ABodyThatArrivesInSeveralChunksIsDeliveredWhole) {
+  const net::testing::TestServer chunked;  // sends "one,two,three" in three pieces, apart in time
+  request.getRequest("chunks", chunked.url("/chunks"), {});
+  ASSERT_TRUE(settle());
+  EXPECT_EQ(recorder.events, (std::vector<std::string>{"loading chunks", "response 200", "load 'one,two,three'"}));
+}
+
 TEST_F(AdRequestTest, EveryStatusAndAnEmptyBodyFinishAsALoad) {
   server.serve("/missing", "not here", 404);
   server.serve("/empty", "");

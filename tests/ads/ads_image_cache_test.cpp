@@ -148,14 +148,15 @@ TEST_F(ImageCacheTest, ACachedFileThatDoesNotDecodeIsNeverFetchedAgain) {
   EXPECT_TRUE(server.received().empty());
 }
 
-TEST_F(ImageCacheTest, ALastComponentThatNamesNoPlainFileWritesNothing) {
-  servePicture("/..");
+TEST_F(ImageCacheTest, DotsInsideTheLastComponentStillNameTheCachedFile) {
+  servePicture("/promo..png");
 
-  cache->cacheImage(server.url("/a/.."));
+  cache->cacheImage(server.url("/promo..png"));
   settle();
 
-  EXPECT_FALSE(std::filesystem::exists(store::documents().path() / ".."/ "ads-.."));
-  EXPECT_EQ(written("ads-.."), Written::none);
+  EXPECT_EQ(written("ads-promo..png"), Written::png);
+  EXPECT_FALSE(cache->getCachedImage(server.url("/promo..png")).isEmpty());
+  EXPECT_EQ(server.received().size(), 1u);
 }
 
 }  // namespace

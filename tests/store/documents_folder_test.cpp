@@ -78,7 +78,7 @@ TEST_F(DocumentsFolderTest, AReaderSeesTheOldFileOrTheNewOneWhole) {
 TEST_F(DocumentsFolderTest, NamesThatCouldLeaveTheFolderAreRefused) {
   const DocumentsFolder documents(dataDir());
   base::LogCapture log;
-  const std::string cases[] = {"", ".", "..", "../escaped", "a/b", "/tmp/escaped", "..hidden",
+  const std::string cases[] = {"", ".", "..", "../escaped", "a/b", "/tmp/escaped",
                                std::string("marker\0/../x", 12)};
   for (const auto& name : cases) {
     EXPECT_EQ(documents.pathOf(name), std::nullopt) << name;

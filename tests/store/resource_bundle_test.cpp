@@ -54,7 +54,6 @@ TEST_F(ResourceBundleTest, NamesThatCouldLeaveTheFolderAreRefused) {
       {"../secret", "txt"}, {"..", ""},       {"../secret.txt", ""}, {"sub/inner", "xml"},
       {"/etc/hostname", ""}, {"", "xml"},     {"", ""},              {".", ""},
       {"Menu", "../Menu.xml"}, {"Menu", "x/y"}, {std::string("Menu.xml\0evil", 13), ""},
-      {"Menu.", "xml"},
   };
   for (const auto& test : cases) {
     EXPECT_EQ(bundle.path(test.name, test.type), std::nullopt) << test.name << " / " << test.type;
