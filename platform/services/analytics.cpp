@@ -12,6 +12,7 @@ namespace {
 struct Session {
   std::mutex mutex;
   bool started = false;
+  std::string key;
   bool reportsOnClose = false;
 };
 
@@ -27,6 +28,7 @@ void Analytics::startSession(std::string_view key) {
   std::lock_guard lock(state.mutex);
   if (state.started) return;
   state.started = true;
+  state.key = key;
   base::log(key.empty() ? "Analytics: session started without a key." : "Analytics: session started.");
 }
 
@@ -41,6 +43,7 @@ void Analytics::endSession() {
   std::lock_guard lock(state.mutex);
   if (!state.started) return;
   state.started = false;
+  state.key.clear();
   if (state.reportsOnClose) base::log("Analytics: session reported.");
 }
 
@@ -48,6 +51,12 @@ bool Analytics::isSessionStarted() {
   Session& state = session();
   std::lock_guard lock(state.mutex);
   return state.started;
+}
+
+std::string Analytics::sessionKey() {
+  Session& state = session();
+  std::lock_guard lock(state.mutex);
+  return state.key;
 }
 
 void Analytics::logError(std::string_view name, std::string_view message, const base::UncaughtException& exception) {

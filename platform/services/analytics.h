@@ -1,5 +1,6 @@
 #pragma once
 
+#include <string>
 #include <string_view>
 
 #include "platform/base/uncaught.h"
@@ -21,6 +22,8 @@ class Analytics {
   // At the application's close.
   static void endSession();
   static bool isSessionStarted();
+  // The key the running session was started with; empty when none runs.
+  static std::string sessionKey();
 
   static void logError(std::string_view name, std::string_view message, const base::UncaughtException& exception);
 };

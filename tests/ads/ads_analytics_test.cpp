@@ -98,9 +98,10 @@ TEST_F(AdsAnalyticsTest, TheServersKeyStaysOneQueryValue) {
   EXPECT_EQ(reportQueries(), (std::vector<std::string>{"isu=" + deviceId() + "&site_id=a%26app_id%3Db%20c%23d"}));
 }
 
-TEST_F(AdsAnalyticsTest, TheAnalyticsSessionStartsAndTheEngineReportsUncaughtExceptions) {
+TEST_F(AdsAnalyticsTest, TheAnalyticsSessionStartsOnceWithTheFirstKeyAndTheEngineReportsUncaughtExceptions) {
   startWithAnalytics({entry("FlurryAnalytic", "flurry-key"), entry("FlurryAnalytic", "other-key")});
   EXPECT_TRUE(services::Analytics::isSessionStarted());
+  EXPECT_EQ(services::Analytics::sessionKey(), "flurry-key");
   EXPECT_EQ(access().analytics(), (std::vector<std::string>{"FlurryAnalytic", "FlurryAnalytic"}));
   base::uncaughtExceptionHandler()(base::UncaughtException{"std::runtime_error", "boom"});
   EXPECT_TRUE(log.contains("Analytics: error \"Uncaught\": Crash! (std::runtime_error: boom)"));

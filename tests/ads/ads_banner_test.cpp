@@ -95,12 +95,15 @@ INSTANTIATE_TEST_SUITE_P(
     CaseName());
 
 TEST_F(BannerTest, ShowWhileTheConfigurationIsFetchedIsRefusedAndStartsNothing) {
-  serveConfiguration(bannerConfiguration());
-  adv->initAdSystem("1003", delegate);
+  refetchAfterARefusalWith("other_show_in_startup", [this] { adv->showAd(0); });
+
   adv->showAd(0);
-  EXPECT_EQ(delegate->calls, (Calls{"AllNetworksFailed 1"}));
+  adv->showAd(0);
+
+  EXPECT_EQ(delegate->calls, (Calls{"AllNetworksFailed 1", "AllNetworksFailed 1", "AllNetworksFailed 1"}));
+  server.release(kAddressPath);
   ASSERT_TRUE(settle());
-  EXPECT_EQ(requestsFor(kAddressPath), 1u);
+  EXPECT_EQ(requestsFor(kAddressPath), 2u);
 }
 
 TEST_F(BannerTest, AfterAFailedFetchNoShowFetchesAgain) {

@@ -131,16 +131,17 @@ TEST_F(FullScreenFlowTest, WithoutAHostViewNothingIsPlaced) {
   EXPECT_FALSE(access().busy(kFullScreen));
 }
 
-TEST_F(FullScreenFlowTest, ConfigurationNotReadyAnswersOne) {
-  for (int state : {0, 1}) {
-    SCOPED_TRACE(state);
-    access().makeReady({}, {Advertisements::kMomentMainMenu});
-    access().setConfigurationState(state);
-    delegate->calls.clear();
+TEST_F(FullScreenFlowTest, ConfigurationNotReadyAnswersOneAndOnlyNoConfigurationFetchesAgain) {
+  refetchAfterARefusalWith("fullscreen_show_in_mainmenu",
+                           [this] { EXPECT_EQ(adv->showFullScreenAd(Advertisements::kMomentMainMenu), 1); });
 
-    EXPECT_EQ(adv->showFullScreenAd(Advertisements::kMomentMainMenu), 1);
-    EXPECT_EQ(delegate->calls, Calls{"AllNetworksFailed 0"});
-  }
+  EXPECT_EQ(adv->showFullScreenAd(Advertisements::kMomentMainMenu), 1);
+  EXPECT_EQ(adv->showFullScreenAd(Advertisements::kMomentMainMenu), 1);
+
+  EXPECT_EQ(delegate->calls, (Calls{"AllNetworksFailed 0", "AllNetworksFailed 0", "AllNetworksFailed 0"}));
+  server.release(adstest::kAddressPath);
+  ASSERT_TRUE(settle());
+  EXPECT_EQ(requestsFor(adstest::kAddressPath), 2u);
 }
 
 TEST_F(FullScreenFlowTest, AHideDuringARequestKeepsItsAdvertisementOff) {

@@ -60,12 +60,13 @@ TEST_F(HouseAdTest, PreparingAgainMakesNoNewViewAndFetchesNothing) {
   prepare();
   settle();
   const ui::View* first = access().houseView();
+  serveTestPicture("/other.png");
 
-  access().prepareHouseAd(kStoreUrl, server.url("/house.png"));
+  access().prepareHouseAd(kStoreUrl, server.url("/other.png"));
   settle();
 
   EXPECT_EQ(access().houseView(), first);
-  EXPECT_EQ(imageRequests(), 1u);
+  EXPECT_TRUE(server.receivedFor("/other.png").empty());
 }
 
 TEST_F(HouseAdTest, AnAttemptBeforeTheImageIsCachedFailsAndALaterOneSucceeds) {

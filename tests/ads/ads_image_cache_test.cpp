@@ -1,7 +1,11 @@
 #include <gtest/gtest.h>
 
+#include <httplib.h>
+
+#include <chrono>
 #include <memory>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "KestrinAdLibrary/AdUtilities.h"
@@ -16,6 +20,38 @@ using adstest::asText;
 using adstest::testPicture;
 
 enum class Written { none, png, jpeg };
+
+// A loopback server whose every reply sends the first half of the test picture and then
+// drops the connection.
+class CutOffServer {
+ public:
+  CutOffServer() {
+    const std::string picture = asText(testPicture().encodePng());
+    const std::string half = picture.substr(0, picture.size() / 2);
+    server_.Get(".*", [half](const httplib::Request&, httplib::Response& response) {
+      response.set_chunked_content_provider("image/png", [half](std::size_t, httplib::DataSink& sink) {
+        sink.write(half.data(), half.size());
+        return false;
+      });
+    });
+    port_ = server_.bind_to_any_port("127.0.0.1");
+    thread_ = std::thread([this] { server_.listen_after_bind(); });
+    while (!server_.is_running()) std::this_thread::sleep_for(std::chrono::milliseconds(1));
+  }
+  ~CutOffServer() {
+    server_.stop();
+    thread_.join();
+  }
+  CutOffServer(const CutOffServer&) = delete;
+  CutOffServer& operator=(const CutOffServer&) = delete;
+
+  std::string url(const std::string& path) const { return "http://127.0.0.1:" + std::to_string(port_) + path; }
+
+ private:
+  httplib::Server server_;
+  int port_ = 0;
+  std::thread thread_;
+};
 
 class ImageCacheTest : public testsupport::UiTest {
  protected:
@@ -123,7 +159,21 @@ TEST_F(ImageCacheTest, AFailedDownloadLeavesTheNextOneFree) {
   cache->cacheImage(server.url("/house.png"));
   settle();
 
-  EXPECT_EQ(written("ads-house.png"), Written::png);
+  ASSERT_EQ(written("ads-house.png"), Written::png);
+  EXPECT_EQ(graphics::Image::decode(*store::documents().read("ads-house.png")).size(), (base::Size{300, 250}));
+}
+
+TEST_F(ImageCacheTest, NoBytesOfADownloadCutOffHalfwayReachTheNextFile) {
+  CutOffServer cutOff;
+  cache->cacheImage(cutOff.url("/house.png"));
+  settle();
+  ASSERT_EQ(written("ads-house.png"), Written::none);
+  servePicture("/house.png");
+
+  cache->cacheImage(server.url("/house.png"));
+  settle();
+
+  ASSERT_EQ(written("ads-house.png"), Written::png);
   EXPECT_EQ(graphics::Image::decode(*store::documents().read("ads-house.png")).size(), (base::Size{300, 250}));
 }
 

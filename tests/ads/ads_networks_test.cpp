@@ -169,6 +169,9 @@ TEST_F(NetworksTest, AFreshAdvertisementOfTheShownAdMobBannerIsNotHandedOverAgai
   start(bannerConfiguration({weighted("AdMob", 100)}));
   services::AdMobBannerView* shown = access().adMobView();
   ASSERT_EQ(roller().banner(), shown);
+  // A second hand-over would raise the banner above what came into the view after it.
+  const auto later = std::make_shared<ui::View>(base::Rect{0, 0, 10, 10});
+  roller().addSubview(later);
   const std::size_t requests = admob->requests.size();
 
   roller().reportDeveloperSlot();
@@ -176,6 +179,7 @@ TEST_F(NetworksTest, AFreshAdvertisementOfTheShownAdMobBannerIsNotHandedOverAgai
   EXPECT_EQ(admob->requests.size(), requests + 1);
   EXPECT_EQ(access().adMobView(), shown);
   EXPECT_EQ(roller().banner(), shown);
+  EXPECT_EQ(roller().subviews().back().get(), later.get());
   EXPECT_EQ(access().lastSuccessful(kBanner), "AdMob");
   EXPECT_EQ(access().lastTried(kBanner), "AdMob");
   EXPECT_FALSE(access().busy(kBanner));
@@ -230,11 +234,14 @@ TEST_F(NetworksTest, AFailedRefreshOfTheShownMobclixBannerIsDropped) {
 }
 
 TEST_F(NetworksTest, AFailedMobclixBannerOutsideARefreshMovesOnAndForgetsItsSuccess) {
+  mobclix->answer = [](services::MobclixAdView& view) { view.reportAdLoaded(); };
   start(bannerConfiguration({weighted("MobClixBanner", 100), weighted("AdMob", 0)}));
+  ASSERT_EQ(access().lastSuccessful(kBanner), "MobClixBanner");
   const std::size_t adMobRequests = admob->requests.size();
 
   access().mobClixBannerView()->reportAdFailed();
 
+  EXPECT_EQ(access().lastSuccessful(kBanner), "");
   EXPECT_EQ(access().lastTried(kBanner), "AdMob");
   EXPECT_EQ(admob->requests.size(), adMobRequests + 1);
 }

@@ -244,6 +244,18 @@ class AdsTest : public testsupport::UiTest {
     serveConfiguration(configuration);
     start();
   }
+  // The engine fetching its configuration again with this event flag set: a refused
+  // configuration set it, and show(), at that moment, started the new fetch. The server
+  // holds that fetch until the test releases kAddressPath.
+  void refetchAfterARefusalWith(const std::string& eventKey, const std::function<void()>& show) {
+    start({{"end_data", 1}, {"status", false}, {eventKey, 1}});
+    delegate->calls.clear();
+    server.hold(kAddressPath);
+    show();
+    ASSERT_EQ(access().state(), 1);
+    // Arrived, so that any later fetch is a request of its own.
+    ASSERT_TRUE(loop().runUntil([this] { return requestsFor(kAddressPath) == 2; }));
+  }
   // The house advertisement "KestrinFS" as the only full-screen network, enabled at the
   // given moments, its image served; the image is fetched once the run loop turns.
   void readyWithHouseAd(std::vector<int> moments, std::string storeUrl) {

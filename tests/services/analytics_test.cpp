@@ -21,11 +21,13 @@ TEST(Analytics, ASessionStartsOnceAndIsReportedAtCloseWhenAsked) {
   services::Analytics::startSession("0123456789abcdef");
   services::Analytics::startSession("another");
   EXPECT_TRUE(services::Analytics::isSessionStarted());
+  EXPECT_EQ(services::Analytics::sessionKey(), "0123456789abcdef");
   EXPECT_FALSE(log.contains("0123456789abcdef")) << "the key is not logged";
 
   services::Analytics::setSessionReportsOnClose(true);
   services::Analytics::endSession();
   EXPECT_FALSE(services::Analytics::isSessionStarted());
+  EXPECT_EQ(services::Analytics::sessionKey(), "");
   services::Analytics::endSession();
   const auto lines = log.lines();
   EXPECT_EQ(std::count(lines.begin(), lines.end(), "Analytics: session started."), 1);
