@@ -255,7 +255,10 @@ TEST_F(EntryDownload, AfterAFailedLastRequestWithBothStoredTheNextTapOpensTheQui
   server_.clearReceived();
   tapEntry();
   EXPECT_NE(delegate_->viewQuiz(), nullptr);
-  EXPECT_TRUE(server_.received().empty());
+  // Opening the quiz pings the content server; the documents are not asked for again.
+  EXPECT_TRUE(settle());
+  EXPECT_TRUE(server_.receivedFor(kSettingsPath).empty());
+  EXPECT_EQ(silent_.connections(), 1);
 }
 
 TEST_F(EntryDownload, StoredDocumentsThatCannotOpenAreFetchedAgainOnTheNextTap) {

@@ -58,11 +58,24 @@ std::string catalogue(std::string_view version, const std::string& quizzes, cons
   return root + skin + "<quizzes>" + quizzes + "</quizzes>" + lists + "</menu>";
 }
 
-std::string iconPng(std::uint8_t red, std::uint8_t green, std::uint8_t blue) {
+namespace {
+
+graphics::Image icon(std::uint8_t red, std::uint8_t green, std::uint8_t blue) {
   graphics::RgbaPixels pixels{57, 57, {}};
   for (int i = 0; i < 57 * 57; ++i) pixels.rgba.insert(pixels.rgba.end(), {red, green, blue, 255});
-  const base::Bytes png = graphics::Image::fromRgba(pixels).encodePng();
-  return std::string(png.begin(), png.end());
+  return graphics::Image::fromRgba(pixels);
+}
+
+std::string textOf(const base::Bytes& bytes) { return std::string(bytes.begin(), bytes.end()); }
+
+}  // namespace
+
+std::string iconPng(std::uint8_t red, std::uint8_t green, std::uint8_t blue) {
+  return textOf(icon(red, green, blue).encodePng());
+}
+
+std::string iconJpeg(std::uint8_t red, std::uint8_t green, std::uint8_t blue) {
+  return textOf(icon(red, green, blue).encodeJpeg(1.0f));
 }
 
 MenuTest::MenuTest() : environment_(testsupport::AppEnvironment::Options{.contentServer = server_.origin()}) {}

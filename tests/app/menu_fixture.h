@@ -37,8 +37,9 @@ std::string catalogue(std::string_view version, const std::string& quizzes, cons
 
 // A file of the application's resources, as text (a quiz's documents, say).
 std::string resourceText(std::string_view name);
-// A 57 by 57 icon of one colour, as PNG bytes in a string.
+// A 57 by 57 icon of one colour, as PNG (or JPEG at full quality) bytes in a string.
 std::string iconPng(std::uint8_t red, std::uint8_t green, std::uint8_t blue);
+std::string iconJpeg(std::uint8_t red, std::uint8_t green, std::uint8_t blue);
 
 // The application on a virtual clock, with its store in a temporary folder and its content
 // server on the loopback interface; what a previous run left is stored before launch().

@@ -25,7 +25,7 @@ class IconQueue : public MenuTest {
  protected:
   void SetUp() override {
     server_.serve(iconPath("red"), {200, menutest::iconPng(255, 0, 0), "image/png"});
-    server_.serve(iconPath("green"), {200, menutest::iconPng(0, 255, 0), "image/png"});
+    server_.serve(iconPath("green"), {200, menutest::iconJpeg(0, 255, 0), "image/jpeg"});
     server_.serve(iconPath("blue"), {200, menutest::iconPng(0, 0, 255), "image/png"});
   }
   void launchCatalogue() {
@@ -87,9 +87,21 @@ TEST_F(IconQueue, ServesOneIconPerTickAndStopsWhenTheQueueIsEmpty) {
   EXPECT_EQ(logged("Call Download Icon Timer Invalidate."), 1u);
   EXPECT_TRUE(menu().arrayDownloadIcons().empty());
 
-  // Stored as PNG; each icon has crossed over its placeholder, which is gone.
-  EXPECT_FALSE(graphics::Image::decode(*store::userDefaults().data(server_.url(iconPath("red")))).isEmpty());
-  for (const std::string& identity : kIdentities) {
+  // Stored as PNG whatever the server sent (green came as JPEG), the picture unchanged; each
+  // icon has crossed over its placeholder, which is gone.
+  const std::vector<base::Color> colours = {{1, 0, 0, 1}, {0, 1, 0, 1}, {0, 0, 1, 1}};
+  for (std::size_t i = 0; i < kIdentities.size(); ++i) {
+    const std::string& identity = kIdentities[i];
+    const std::string stored = storedData(server_.url(iconPath(identity)));
+    EXPECT_TRUE(stored.starts_with("\x89PNG\r\n\x1a\n")) << identity;
+    const testsupport::Screen icon(graphics::Image::decode(base::bytesFromString(stored)), 1);
+    EXPECT_EQ(icon.image().size(), (base::Size{57, 57})) << identity;
+    EXPECT_EQ(icon.countPixels({0, 0, 57, 57},
+                               [&](const testsupport::Pixel& pixel) {
+                                 return testsupport::distance(pixel, testsupport::Pixel::of(colours[i])) > 8;
+                               }),
+              0)
+        << identity;
     ASSERT_NE(entry(identity).getIconImageView(), nullptr) << identity;
     EXPECT_EQ(entry(identity).getDummyIconImageView(), nullptr) << identity;
   }

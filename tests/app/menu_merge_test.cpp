@@ -15,13 +15,15 @@ namespace {
 using menutest::quizElement;
 
 constexpr const char* kOrigin = "http://content.test";
+// Where a reply may move a quiz's resources.
+constexpr const char* kElsewhere = "http://elsewhere.test";
 
-std::string key(std::string_view identity, std::string_view what) {
+std::string key(std::string_view identity, std::string_view what, std::string_view origin = kOrigin) {
   const std::string id(identity);
   if (what == "ping") return std::string(KEY_QUIZ_POPULARITY) + id;
-  if (what == "icon") return kOrigin + menutest::iconPath(id);
-  if (what == "settings") return kOrigin + menutest::settingsPath(id);
-  return kOrigin + menutest::quizPath(id);
+  if (what == "icon") return std::string(origin) + menutest::iconPath(id);
+  if (what == "settings") return std::string(origin) + menutest::settingsPath(id);
+  return std::string(origin) + menutest::quizPath(id);
 }
 
 const std::vector<std::string> kWhat = {"ping", "icon", "settings", "quiz"};
@@ -34,8 +36,8 @@ class CatalogueMerge : public testing::Test {
       for (const std::string& what : kWhat) store::userDefaults().setText(key(identity, what), "stored");
     }
   }
-  bool stored(std::string_view identity, std::string_view what) {
-    return store::userDefaults().contains(key(identity, what));
+  bool stored(std::string_view identity, std::string_view what, std::string_view origin = kOrigin) {
+    return store::userDefaults().contains(key(identity, what, origin));
   }
   UIViewMenu::MergedMenu merge(const std::string& storedText, const std::string& receivedText) {
     const xml::XMLNode storedRoot = xml::XMLNode::parseString(storedText, TAG_MENU);
@@ -67,13 +69,22 @@ class CatalogueMergeQuizList : public CatalogueMerge, public testing::WithParamI
 
 TEST_P(CatalogueMergeQuizList, RemovesWhatTheReplyDropsOrChanges) {
   const QuizListCase& c = GetParam();
-  storeResourcesOf({"alpha", "Beta", "gamma"});
-  merge(storedCatalogue(), "<menu version=\"1\">" + c.quizzes + "</menu>");
   const std::vector<std::string> identities = {"alpha", "Beta", "gamma"};
+  storeResourcesOf(identities);
+  // Resources under the addresses a reply moves a quiz to are not the stored quiz's: they stay.
+  for (const std::string& identity : identities) {
+    for (const char* what : {"icon", "settings", "quiz"}) {
+      store::userDefaults().setText(key(identity, what, kElsewhere), "new");
+    }
+  }
+  merge(storedCatalogue(), "<menu version=\"1\">" + c.quizzes + "</menu>");
   for (std::size_t i = 0; i < identities.size(); ++i) {
     SCOPED_TRACE(identities[i]);
     EXPECT_EQ(stored(identities[i], "ping"), c.kept[i].first);
-    for (const char* what : {"icon", "settings", "quiz"}) EXPECT_EQ(stored(identities[i], what), c.kept[i].second);
+    for (const char* what : {"icon", "settings", "quiz"}) {
+      EXPECT_EQ(stored(identities[i], what), c.kept[i].second);
+      EXPECT_TRUE(stored(identities[i], what, kElsewhere));
+    }
   }
 }
 
@@ -96,9 +107,13 @@ INSTANTIATE_TEST_SUITE_P(
                          quizElement(kOrigin, "Gamma") + "</quizzes>",
                      {{true, true}, {true, true}, {true, true}}},
         QuizListCase{"NewAddressesKeepTheOldEntries",
-                     "<quizzes>" + quizElement("http://elsewhere.test", "alpha") + quizElement(kOrigin, "Beta") +
+                     "<quizzes>" + quizElement(kElsewhere, "alpha") + quizElement(kOrigin, "Beta") +
                          quizElement(kOrigin, "gamma") + "</quizzes>",
                      {{true, true}, {true, true}, {true, true}}},
+        QuizListCase{"ChangedVersionAtNewAddressesLosesTheStoredAddresses",
+                     "<quizzes>" + quizElement(kElsewhere, "alpha", "2") + quizElement(kOrigin, "Beta") +
+                         quizElement(kOrigin, "gamma") + "</quizzes>",
+                     {{true, false}, {true, true}, {true, true}}},
         QuizListCase{"AReceivedQuizIsFoundOnlyUnderItsName",
                      "<quizzes><item identity=\"alpha\" version=\"1\"/>" + quizElement(kOrigin, "Beta") +
                          quizElement(kOrigin, "gamma") + "</quizzes>",

@@ -107,6 +107,23 @@ TEST_F(CatalogueRequest, TheAddressCarriesTheStoredVersionOnlyWhenAsked) {
   EXPECT_FALSE(screen->activityIndicatorViewDownload()->isAnimating());
 }
 
+TEST_F(CatalogueRequest, AMissingVersionStartsAtOneAndAMissingDayAsNone) {
+  storeCatalogue(storedCatalogue(), Utility::getDate(), "3");
+  launch();
+  store::userDefaults().remove(KEY_MENU_VERSION);
+  store::userDefaults().remove(KEY_MENU_DATE);
+  server_.serve(std::string(kMenuPath), receivedCatalogue("9"));
+
+  const auto screen = buildMenu(menuLink());
+  // The version is kept as bytes, the day as text.
+  EXPECT_EQ(storedData(KEY_MENU_VERSION), "1");
+  EXPECT_EQ(storedText(KEY_MENU_DATE), "");
+  ASSERT_TRUE(settle());
+  ASSERT_EQ(catalogueRequests(), 1u);
+  EXPECT_EQ(server_.receivedFor(std::string(kMenuPath)).front().parameters.at("version"), "1");
+  EXPECT_EQ(storedText(KEY_MENU_DATE), Utility::getDate());
+}
+
 TEST_F(CatalogueRequest, AReplyWhileNothingIsStoredIsStoredAsReceivedWithVersionOne) {
   storeCatalogue(storedCatalogue(), Utility::getDate(), "3");
   launch();

@@ -253,9 +253,12 @@ INSTANTIATE_TEST_SUITE_P(Names, ToolbarBarStyle,
 class CatalogueRowTap : public CatalogueTable {
  protected:
   void SetUp() override {
-    launchWith(catalogue("1", quizElement(server_.origin(), "stored") + quizElement(server_.origin(), "missing"),
-                         listElement("popularity", {"stored", "missing"})));
+    launchWith(rowCatalogue());
     storeQuizDocuments("stored");
+  }
+  std::string rowCatalogue() {
+    return catalogue("1", quizElement(server_.origin(), "stored") + quizElement(server_.origin(), "missing"),
+                     listElement("popularity", {"stored", "missing"}));
   }
   std::size_t documentRequests() {
     return server_.receivedFor(menutest::settingsPath("missing")).size() +
@@ -263,10 +266,31 @@ class CatalogueRowTap : public CatalogueTable {
   }
 };
 
-TEST_F(CatalogueRowTap, TouchesDuringTheFadeDoNothing) {
-  wait(0.3);
+// The catalogue comes after the shell's slide has ended and turned the screen's touches on,
+// so that only the table's own switch-off keeps a tap out during the fade.
+class CatalogueRowTapAfterTheSlide : public CatalogueRowTap {
+ protected:
+  void SetUp() override {
+    storeCatalogue(rowCatalogue(), "01/01/2000");
+    storeQuizDocuments("stored");
+    server_.serve(std::string(menutest::kMenuPath), rowCatalogue());
+    server_.hold(std::string(menutest::kMenuPath));
+    launch();
+  }
+};
+
+TEST_F(CatalogueRowTapAfterTheSlide, TouchesDuringTheFadeDoNothing) {
+  // The clock goes on while the reply is held.
+  loop().runFor(UIViewMenu::kFadeSeconds + 0.05, 0.05);
+  ASSERT_TRUE(menu().isUserInteractionEnabled());
+  server_.release(std::string(menutest::kMenuPath));
+  ASSERT_TRUE(loop().runUntil([&] { return menu().getTableView() != nullptr; }));
+  ASSERT_FALSE(log_.contains("Menu loaded."));
+
+  tapRow(0);
   tapRow(1);
   ASSERT_TRUE(settle());
+  EXPECT_TRUE(log_.contains("Menu loaded."));
   EXPECT_EQ(documentRequests(), 0u);
   EXPECT_EQ(delegate_->viewQuiz(), nullptr);
 }

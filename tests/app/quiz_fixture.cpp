@@ -19,10 +19,10 @@ constexpr runloop::Seconds kPastTheEnd = 0.01;
 base::WallTime dayOne() { return base::WallTime(std::chrono::seconds(1257422400)); }
 base::WallTime daysLater(int days) { return dayOne() + std::chrono::hours(24 * days); }
 
-QuizTest::QuizTest()
-    : environment_(testsupport::AppEnvironment::Options{server_.origin(), server_.origin(),
-                                                        std::filesystem::path(MINDLARK_SOURCE_DIR) / "resources",
-                                                        net::NetworkMode::off}) {
+QuizTest::QuizTest(AdServer adServer)
+    : environment_(testsupport::AppEnvironment::Options{
+          server_.origin(), server_.origin(), std::filesystem::path(MINDLARK_SOURCE_DIR) / "resources",
+          net::NetworkMode::off, adServer == AdServer::loopback ? server_.origin() : build_settings::kAdServer}) {
   base::setWallClockOverride(dayOne());
 }
 

@@ -140,14 +140,17 @@ TEST_F(QuizPagesTest, APageWithoutAnswersHasNoContentAndNothingToTap) {
 TEST_F(QuizPagesTest, RandomAnswersAreDrawnWithoutReplacementOnEveryPage) {
   SettingsDocument settings;
   settings.randomAnswers = "true";
-  ASSERT_NE(open(storeQuiz("shuffled", quizWithValues({{"0", "1", "2"}, {"0"}, {}}), settings)), nullptr);
-  // Draws of 2 % 3, 2 % 2 and 2 % 1 from the lists [0 1 2], [0 1] and [1].
+  ASSERT_NE(open(storeQuiz("shuffled", quizWithValues({{"0", "1", "2"}, {"0", "1", "2"}, {"0"}, {}}), settings)),
+            nullptr);
+  // Draws of 2 % 3, 2 % 2 and 2 % 1 from the lists [0 1 2], [0 1] and [1], on each page anew.
   base::process_random::setSource([] { return 2u; });
   const std::shared_ptr<UIViewQuestion> page = player().createQuestion(0);
   EXPECT_EQ(answerTitles(*page), (std::vector<std::string>{"Answer 0.2", "Answer 0.0", "Answer 0.1"}));
   EXPECT_EQ(answerFrames(*page)[0].y(), 120);
-  EXPECT_EQ(answerTitles(*player().createQuestion(1)), (std::vector<std::string>{"Answer 1.0"}));
-  EXPECT_TRUE(player().createQuestion(2)->arrayAnswers().empty());
+  EXPECT_EQ(answerTitles(*player().createQuestion(1)),
+            (std::vector<std::string>{"Answer 1.2", "Answer 1.0", "Answer 1.1"}));
+  EXPECT_EQ(answerTitles(*player().createQuestion(2)), (std::vector<std::string>{"Answer 2.0"}));
+  EXPECT_TRUE(player().createQuestion(3)->arrayAnswers().empty());
 }
 
 TEST_F(QuizPagesTest, TouchingAnAnswerHighlightsOnlyItsOwnLabels) {
@@ -170,12 +173,22 @@ TEST_F(QuizPagesTest, TouchingAnAnswerHighlightsOnlyItsOwnLabels) {
 }
 
 TEST_F(QuizPagesTest, ATapRecordsTheAnswersValueAsItStands) {
-  ASSERT_NE(open(storeQuiz("values", quizWithValues({{"-4", "0", "12abc"}, {"0"}}))), nullptr);
+  const std::vector<std::string> values = {"-4", "0", "12abc"};
+  ASSERT_NE(open(storeQuiz("values", quizWithValues({values, values, values}))), nullptr);
   startRun();
+  std::vector<int> tags;
+  for (const auto& answer : questionPage().arrayAnswers()) tags.push_back(answer->tag());
+  EXPECT_EQ(tags, (std::vector<int>{-4, 0, 12}));
+
+  // Page i is answered in slot i, so that each value is tapped once.
   log_.clear();
-  answer(0);
-  EXPECT_EQ(player().arrayViewQuestions()[0]->getTappedResult(), -4);
-  EXPECT_TRUE(log_.contains("Choose result: -4"));
+  for (std::size_t slot = 0; slot < values.size(); ++slot) answer(slot);
+  std::vector<int> recorded;
+  for (const auto& page : player().arrayViewQuestions()) recorded.push_back(page->getTappedResult());
+  EXPECT_EQ(recorded, (std::vector<int>{-4, 0, 12}));
+  for (const char* line : {"Choose result: -4", "Choose result: 0", "Choose result: 12"}) {
+    EXPECT_TRUE(log_.contains(line)) << line;
+  }
 }
 
 TEST_F(QuizPagesTest, StartPageShowsTheIntroductionAndTheStartButton) {

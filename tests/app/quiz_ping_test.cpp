@@ -56,7 +56,7 @@ TEST_F(QuizPingTest, OfflineNothingIsSentOrRecorded) {
   EXPECT_EQ(pings(), 1u);
 }
 
-TEST_F(QuizPingTest, APlayerGoneBeforeTheReplyHearsNothing) {
+TEST_F(QuizPingTest, APingStillArrivesAfterItsPlayerIsGone) {
   environment_.setNetwork(net::NetworkMode::on);
   server_.hold(kPingPath);
   // No time passes while the reply is held: the loop would wait for it.

@@ -348,7 +348,7 @@ TEST_F(QuizRunTest, ToolbarTakesItsFrameStyleAndTintFromTheSettings) {
   }
 }
 
-TEST_F(QuizRunTest, StartButtonCallsTheAdvertisementsBeforeTheRun) {
+TEST_F(QuizRunTest, OfflineBothShowsOfTheStartButtonFailBeforeTheRunStarts) {
   ASSERT_NE(open(storeQuiz("ads", quizWithValues({{"0"}}))), nullptr);
   log_.clear();
   tap(*player().viewStart()->buttonStart());
