@@ -9,6 +9,7 @@
 #include "platform/ui/button.h"
 #include "tests/app/menu_fixture.h"
 #include "tests/app/quiz_fixture.h"
+#include "tests/support/fixed_chance_draw.h"
 
 namespace quiztest {
 namespace {
@@ -65,6 +66,8 @@ class QuizAdsTest : public QuizTest {
   }
 
   void tapFindOutNow() { tap(*player().viewStart()->buttonStart()); }
+
+  testsupport::FixedChanceDraw draw_{50};
 };
 
 struct MomentCase {

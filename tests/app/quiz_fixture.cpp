@@ -22,7 +22,7 @@ base::WallTime daysLater(int days) { return dayOne() + std::chrono::hours(24 * d
 QuizTest::QuizTest(AdServer adServer)
     : environment_(testsupport::AppEnvironment::Options{
           server_.origin(), server_.origin(), std::filesystem::path(MINDLARK_SOURCE_DIR) / "resources",
-          net::NetworkMode::off, adServer == AdServer::loopback ? server_.origin() : build_settings::kAdServer}) {
+          net::NetworkMode::off, adServer == AdServer::loopback ? server_.origin() : testsupport::kRefusingOrigin}) {
   base::setWallClockOverride(dayOne());
 }
 

@@ -32,10 +32,10 @@ base::WallTime daysLater(int days);
 // server; quizzes of the test's own are stored under addresses on that server.
 class QuizTest : public testsupport::UiTest {
  protected:
-  // Where the ad engine asks for its configuration: the build's ad server, or the loopback
+  // Where the ad engine asks for its configuration: a port that refuses, or the loopback
   // server, which then serves one of the test's own.
-  enum class AdServer { build, loopback };
-  explicit QuizTest(AdServer adServer = AdServer::build);
+  enum class AdServer { refusing, loopback };
+  explicit QuizTest(AdServer adServer = AdServer::refusing);
   ~QuizTest() override;
   void SetUp() override;
   // What an earlier run left in the store, before the launch.

@@ -29,7 +29,7 @@ TEST_F(ShellAdvertisementsTest, WithTheNetworkDownTheEngineFailsWithinTheLaunch)
   EXPECT_NE(app_->viewMenu(), nullptr);
 }
 
-TEST_F(ShellAdvertisementsTest, TheBuildsAdServerFailsAndTheShellGoesOn) {
+TEST_F(ShellAdvertisementsTest, AnAdServerThatRefusesFailsAndTheShellGoesOn) {
   environment_.setNetwork(net::NetworkMode::on);
   launch();
   EXPECT_EQ(adLines(), (std::vector<std::string>{"AppSToreMode"}));

@@ -65,12 +65,12 @@ class SocialCredentials {
 class ShellTest : public testsupport::UiTest {
  protected:
   // contentServer: the loopback server's origin unless another is named. The ad server is
-  // the build's, or the loopback server too.
+  // one that refuses, or the loopback server too.
   explicit ShellTest(const std::filesystem::path& resources = resourcesDir(),
                      const std::optional<std::string>& contentServer = std::nullopt, bool adsFromTheServer = false)
       : environment_(testsupport::AppEnvironment::Options{
             contentServer.value_or(server_.origin()), server_.origin(), resources, net::NetworkMode::off,
-            adsFromTheServer ? server_.origin() : build_settings::kAdServer}) {
+            adsFromTheServer ? server_.origin() : testsupport::kRefusingOrigin}) {
     base::setWallClockOverride(dayOne());
   }
 

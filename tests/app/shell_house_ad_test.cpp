@@ -9,6 +9,7 @@
 #include "platform/store/application.h"
 #include "tests/app/menu_fixture.h"
 #include "tests/app/shell_fixture.h"
+#include "tests/support/fixed_chance_draw.h"
 
 namespace {
 
@@ -40,6 +41,7 @@ class ShellHouseAdTest : public shelltest::ShellTest {
   ~ShellHouseAdTest() override { store::Application::shared().setUrlOpener({}); }
 
   std::vector<std::string> opened_;
+  testsupport::FixedChanceDraw draw_{50};
 };
 
 TEST_F(ShellHouseAdTest, ShowsOverTheCatalogueAtStartUpOpensTheStoreAndContinueTakesItAway) {

@@ -9,19 +9,22 @@
 
 namespace testsupport {
 
+// The discard port on 127.0.0.1: nothing answers there, and no name has to be looked up, so
+// a test never waits on the resolver.
+inline constexpr const char* kRefusingOrigin = "http://127.0.0.1:9";
+
 // The application's stores in a fresh temporary data folder, over the real resource files
 // (or a folder of the test's own), with the content server the test names and the network
 // forced up or down. Installed for the fixture's life, cleared at its end.
 class AppEnvironment {
  public:
   struct Options {
-    std::string contentServer = "http://127.0.0.1:9";  // the discard port: nothing answers
-    std::string socialServer = "http://127.0.0.1:9";
+    std::string contentServer = kRefusingOrigin;
+    std::string socialServer = kRefusingOrigin;
     std::filesystem::path resources = std::filesystem::path(MINDLARK_SOURCE_DIR) / "resources";
     net::NetworkMode network = net::NetworkMode::on;
-    // The build's own unless a test names its own.
-    std::string adServer = build_settings::kAdServer;
-    std::string reportHost = build_settings::kReportHost;
+    std::string adServer = kRefusingOrigin;
+    std::string reportHost = kRefusingOrigin;
   };
 
   AppEnvironment() : AppEnvironment(Options{}) {}
