@@ -259,6 +259,21 @@ struct ReadyCase {
   friend void PrintTo(const ReadyCase& c, std::ostream* out) { *out << c.name; }
 };
 
+TEST_F(EntryBuild, TheRowColourOfTheSkinIsTheEntrysBackgroundAndNoLabels) {
+  xml::XMLNode skin = xml::XMLNode::parseString(menutest::bundledSkin(), "ui");
+  xml::XMLNode cellColor = skin.childNode("table").childNode("cell").childNode("color");
+  const std::pair<const char*, const char*> components[] = {
+      {"red", "0.2"}, {"green", "0.4"}, {"blue", "0.6"}, {"alpha", "0.8"}, {"extra", "0.1"}};
+  for (const auto& [attribute, value] : components) cellColor.updateAttribute(value, attribute, attribute);
+  show(catalogue("1", quizzes({"a", "b"}), "", skin.toIndentedString()));
+
+  for (const auto& entry : entries()) {
+    EXPECT_EQ(entry->backgroundColor(), (base::Color{0.2f, 0.4f, 0.6f, 0.8f})) << entry->identity();
+    for (int index : {2, 3}) EXPECT_EQ(label(*entry, index).backgroundColor(), base::Color::clear());
+    EXPECT_EQ(entry->getStatus()->backgroundColor(), base::Color::clear());
+  }
+}
+
 class EntryArrow : public EntryBuild, public testing::WithParamInterface<ReadyCase> {};
 
 TEST_P(EntryArrow, TheArrowShowsOnlyWhenBothDocumentsAreStored) {
