@@ -131,6 +131,19 @@ TEST_F(QuizMainMenuAdTest, FindOutNowClosesTheAdvertisementOnScreenThenShowsItsO
   EXPECT_EQ(calls, (std::vector<std::string>{"AdWillClose", "AdWillOpen", "Failed", "UIViewQuestion Initialized"}));
 }
 
+TEST_F(QuizMainMenuAdTest, ReturningToTheCatalogueClosesTheAdvertisementOnScreen) {
+  ASSERT_NE(open(storeQuiz("covered", quizWithValues({{"0"}}))), nullptr);
+  tapFindOutNow();
+  ASSERT_TRUE(houseAdInFront());
+  log_.clear();
+  // What "See All" does; the advertisement covers its button.
+  app_->gotoMenu();
+  EXPECT_TRUE(log_.contains("AdWillClose"));
+  wait(1);
+  EXPECT_EQ(app_->viewMenu()->frame().x(), 0);
+  EXPECT_FALSE(houseAdInFront()) << "the catalogue is not left under the advertisement";
+}
+
 TEST_F(QuizMainMenuAdTest, FindOutNowAndEveryAnswerAskForAStartUpBanner) {
   ASSERT_NE(open(storeQuiz("banner", quizWithValues({{"0"}, {"0"}}))), nullptr);
   log_.clear();

@@ -7,6 +7,7 @@
 
 #include "Classes/MindlarkAppDelegate.h"
 #include "Classes/UIViewMenu.h"
+#include "Classes/Utility.h"
 #include "platform/xml/XMLNode.h"
 #include "tests/app/shell_fixture.h"
 #include "tests/support/temporary_folder.h"
@@ -61,6 +62,23 @@ TEST_F(ShellCacheTest, TheFirstRunCopiesTheCatalogueAndEveryQuizItListsAsDownloa
     EXPECT_EQ(defaults().data(quiz.quiz), readFile(resourceOf(shelltest::resourcesDir(), quiz.quiz, "xml")));
   }
   EXPECT_EQ(app_->viewMenu()->countQuizzes(), 5);
+}
+
+TEST_F(ShellCacheTest, TheFirstRunReplacesAStaleVersionAndDaySoTheCatalogueIsAskedForAtVersionOne) {
+  // Left by an earlier run whose catalogue was lost: were they kept, the catalogue would
+  // count as accepted today and ask for nothing.
+  defaults().setText(KEY_BACKWARD_COMPATIBILITY, "yes");
+  defaults().setText(KEY_MENU_DATE, Utility::getDate());
+  defaults().setData(KEY_MENU_VERSION, shelltest::bytesOf("7"));
+  environment_.setNetwork(net::NetworkMode::on);
+
+  launchFirstRun();
+
+  EXPECT_EQ(storedText(KEY_MENU_DATE), "");
+  EXPECT_EQ(storedData(KEY_MENU_VERSION), "1");
+  const auto requests = server_.receivedFor(std::string(shelltest::kDefaultLinkPath) + "/menu.php");
+  ASSERT_EQ(requests.size(), 1u);
+  EXPECT_EQ(requests[0].parameters.at("version"), "1");
 }
 
 // A copy of the real resources, made before the application's environment opens it.

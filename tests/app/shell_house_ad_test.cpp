@@ -40,18 +40,28 @@ class ShellHouseAdTest : public shelltest::ShellTest {
   }
   ~ShellHouseAdTest() override { store::Application::shared().setUrlOpener({}); }
 
+  // The content server has no newer catalogue: its alert lies over everything until
+  // "Cancel" shows the bundled one.
+  void launchPastTheCatalogueAlert() {
+    launchFirstRun();
+    ASSERT_NE(frontAlert(), nullptr);
+    tapAlertButton(1);
+    ASSERT_TRUE(settle());
+    ASSERT_EQ(frontAlert(), nullptr);
+  }
+
+  // Its black frame covers the screen, its image the middle.
+  bool houseAdInFront() {
+    const testsupport::Screen screen = render();
+    return screen.at(5, 300) == kBlack && screen.at(160, 240) == kRed;
+  }
+
   std::vector<std::string> opened_;
   testsupport::FixedChanceDraw draw_{50};
 };
 
 TEST_F(ShellHouseAdTest, ShowsOverTheCatalogueAtStartUpOpensTheStoreAndContinueTakesItAway) {
-  launchFirstRun();
-  // The content server has no newer catalogue: its alert lies over everything until
-  // "Cancel" shows the bundled one.
-  ASSERT_NE(frontAlert(), nullptr);
-  tapAlertButton(1);
-  ASSERT_TRUE(settle());
-  ASSERT_EQ(frontAlert(), nullptr);
+  ASSERT_NO_FATAL_FAILURE(launchPastTheCatalogueAlert());
   ASSERT_NE(app_->viewMenu()->getTableView(), nullptr);
   testsupport::Screen screen = render();
   EXPECT_EQ(screen.at(5, 300), kBlack) << "the advertisement covers the catalogue";
@@ -69,6 +79,21 @@ TEST_F(ShellHouseAdTest, ShowsOverTheCatalogueAtStartUpOpensTheStoreAndContinueT
   EXPECT_NE(screen.at(5, 300), kBlack);
   EXPECT_NE(screen.at(160, 240), kRed);
   EXPECT_TRUE(app_->viewMenu()->getTableView()->isUserInteractionEnabled());
+}
+
+TEST_F(ShellHouseAdTest, AFirstFullScreenReportClosesTheAdvertisementOnScreenAndShowsTheStartUpOne) {
+  ASSERT_NO_FATAL_FAILURE(launchPastTheCatalogueAlert());
+  ASSERT_TRUE(houseAdInFront());
+  log_.clear();
+  app_->firstAdLoaded(true);
+  ASSERT_TRUE(settle());
+  std::vector<std::string> calls = log_.lines();
+  std::erase_if(calls, [](const std::string& line) {
+    return line != "AdWillClose" && line != "AdWillOpen" && line != "Failed";
+  });
+  // Without the close the engine would refuse to show another over it.
+  EXPECT_EQ(calls, (std::vector<std::string>{"AdWillClose", "AdWillOpen"}));
+  EXPECT_TRUE(houseAdInFront());
 }
 
 }  // namespace

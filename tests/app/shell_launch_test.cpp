@@ -1,12 +1,16 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <chrono>
+#include <cstdint>
+#include <random>
 #include <string>
 #include <vector>
 
 #include "Classes/MindlarkAppDelegate.h"
 #include "Classes/UIViewMenu.h"
 #include "Classes/Utility.h"
+#include "platform/base/random.h"
 #include "platform/base/uncaught.h"
 #include "platform/graphics/image.h"
 #include "platform/ui/image_view.h"
@@ -152,6 +156,32 @@ INSTANTIATE_TEST_SUITE_P(Versions, ShellStaleCatalogueTest,
                          testing::Values(StaleVersionCase{"0", true}, StaleVersionCase{"00", false},
                                          StaleVersionCase{"0 ", false}, StaleVersionCase{" 0", false},
                                          StaleVersionCase{"1", false}, StaleVersionCase{"", false}));
+
+struct SeedCase {
+  std::chrono::milliseconds afterDayOne;
+  std::chrono::seconds seedAfterDayOne;
+};
+
+std::ostream& operator<<(std::ostream& out, const SeedCase& seed) {
+  return out << "launched " << seed.afterDayOne.count() << " ms after day one";
+}
+
+class ShellRandomSeedTest : public ShellLaunchTest, public testing::WithParamInterface<SeedCase> {};
+
+TEST_P(ShellRandomSeedTest, TheLaunchSeedsTheProcessGeneratorWithTheClocksWholeSeconds) {
+  base::setWallClockOverride(shelltest::dayOne() + GetParam().afterDayOne);
+  launch();
+  const auto seed = std::chrono::duration_cast<std::chrono::seconds>(
+      (shelltest::dayOne() + GetParam().seedAfterDayOne).time_since_epoch());
+  std::mt19937 seeded(static_cast<std::uint32_t>(seed.count()));
+  // A draw is the engine's next value in 31 bits.
+  EXPECT_EQ(base::process_random::next(), seeded() & 0x7FFFFFFFu);
+}
+
+INSTANTIATE_TEST_SUITE_P(Clocks, ShellRandomSeedTest,
+                         testing::Values(SeedCase{std::chrono::seconds(0), std::chrono::seconds(0)},
+                                         SeedCase{std::chrono::seconds(1), std::chrono::seconds(1)},
+                                         SeedCase{std::chrono::milliseconds(1999), std::chrono::seconds(1)}));
 
 TEST_F(ShellLaunchTest, FlashCacheForgetsOnlyTheCatalogue) {
   seedInstallation("1");

@@ -55,7 +55,9 @@ TEST_F(Binary, AMissingScriptEndsWithStatus2) {
 }
 
 TEST_F(Binary, AFailingCommandNamesItsLineOfStandardInput) {
-  const hosttest::ChildResult result = mindlark({"--headless", "--script", "-"}, "wait 1\nalert 0\nquit\n");
+  // Offline, so that no catalogue alert can come up while the script waits.
+  const hosttest::ChildResult result =
+      mindlark({"--headless", "--network", "off", "--script", "-"}, "wait 1\nalert 0\nquit\n");
   EXPECT_EQ(result.exitStatus, 2);
   EXPECT_NE(result.err.find("standard input: line 2: alert: no alert is up"), std::string::npos) << result.err;
 }
