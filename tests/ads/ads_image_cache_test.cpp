@@ -1,11 +1,7 @@
 #include <gtest/gtest.h>
 
-#include <httplib.h>
-
-#include <chrono>
 #include <memory>
 #include <string>
-#include <thread>
 #include <vector>
 
 #include "KestrinAdLibrary/AdUtilities.h"
@@ -21,38 +17,6 @@ using adstest::testPicture;
 
 enum class Written { none, png, jpeg };
 
-// A loopback server whose every reply sends the first half of the test picture and then
-// drops the connection.
-class CutOffServer {
- public:
-  CutOffServer() {
-    const std::string picture = asText(testPicture().encodePng());
-    const std::string half = picture.substr(0, picture.size() / 2);
-    server_.Get(".*", [half](const httplib::Request&, httplib::Response& response) {
-      response.set_chunked_content_provider("image/png", [half](std::size_t, httplib::DataSink& sink) {
-        sink.write(half.data(), half.size());
-        return false;
-      });
-    });
-    port_ = server_.bind_to_any_port("127.0.0.1");
-    thread_ = std::thread([this] { server_.listen_after_bind(); });
-    while (!server_.is_running()) std::this_thread::sleep_for(std::chrono::milliseconds(1));
-  }
-  ~CutOffServer() {
-    server_.stop();
-    thread_.join();
-  }
-  CutOffServer(const CutOffServer&) = delete;
-  CutOffServer& operator=(const CutOffServer&) = delete;
-
-  std::string url(const std::string& path) const { return "http://127.0.0.1:" + std::to_string(port_) + path; }
-
- private:
-  httplib::Server server_;
-  int port_ = 0;
-  std::thread thread_;
-};
-
 class ImageCacheTest : public testsupport::UiTest {
  protected:
   ~ImageCacheTest() override { settle(); }
@@ -65,6 +29,15 @@ class ImageCacheTest : public testsupport::UiTest {
     if (graphics::codecs::looksLikeJpeg(*bytes)) return Written::jpeg;
     ADD_FAILURE() << fileName << " holds neither PNG nor JPEG";
     return Written::none;
+  }
+  // After a download that failed: a good one of the same name is written, and holds the
+  // whole picture and nothing of the failed one.
+  void expectTheNextDownloadCachedWhole() {
+    servePicture("/house.png");
+    cache->cacheImage(server.url("/house.png"));
+    settle();
+    ASSERT_EQ(written("ads-house.png"), Written::png);
+    EXPECT_EQ(graphics::Image::decode(*store::documents().read("ads-house.png")).size(), (base::Size{300, 250}));
   }
   void writeDocument(const std::string& fileName, const base::Bytes& bytes) {
     ASSERT_TRUE(store::documents().writeAtomically(fileName, bytes));
@@ -154,27 +127,17 @@ TEST_F(ImageCacheTest, AFailedDownloadLeavesTheNextOneFree) {
   net::testing::RefusingPort refusing;
   cache->cacheImage(refusing.url("/house.png"));
   settle();
-  servePicture("/house.png");
 
-  cache->cacheImage(server.url("/house.png"));
-  settle();
-
-  ASSERT_EQ(written("ads-house.png"), Written::png);
-  EXPECT_EQ(graphics::Image::decode(*store::documents().read("ads-house.png")).size(), (base::Size{300, 250}));
+  expectTheNextDownloadCachedWhole();
 }
 
 TEST_F(ImageCacheTest, NoBytesOfADownloadCutOffHalfwayReachTheNextFile) {
-  CutOffServer cutOff;
-  cache->cacheImage(cutOff.url("/house.png"));
+  server.serve("/cut/house.png", {200, asText(testPicture().encodePng()), "image/png", true});
+  cache->cacheImage(server.url("/cut/house.png"));
   settle();
   ASSERT_EQ(written("ads-house.png"), Written::none);
-  servePicture("/house.png");
 
-  cache->cacheImage(server.url("/house.png"));
-  settle();
-
-  ASSERT_EQ(written("ads-house.png"), Written::png);
-  EXPECT_EQ(graphics::Image::decode(*store::documents().read("ads-house.png")).size(), (base::Size{300, 250}));
+  expectTheNextDownloadCachedWhole();
 }
 
 TEST_F(ImageCacheTest, TwoAddressesWithOneLastComponentShareOneFile) {

@@ -93,7 +93,15 @@ void ContentServer::handle(const httplib::Request& request, httplib::Response& r
     return;
   }
   response.status = reply->second.status;
-  response.set_content(reply->second.body, reply->second.contentType);
+  if (!reply->second.cutOffHalfway) {
+    response.set_content(reply->second.body, reply->second.contentType);
+    return;
+  }
+  const std::string half = reply->second.body.substr(0, reply->second.body.size() / 2);
+  response.set_chunked_content_provider(reply->second.contentType, [half](std::size_t, httplib::DataSink& sink) {
+    sink.write(half.data(), half.size());
+    return false;
+  });
 }
 
 }  // namespace testsupport

@@ -21,6 +21,8 @@ class ContentServer {
     int status = 200;
     std::string body;
     std::string contentType = "text/xml";
+    // Sends the first half of the body, then drops the connection.
+    bool cutOffHalfway = false;
   };
   struct Received {
     std::string path;
