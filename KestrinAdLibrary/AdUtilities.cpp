@@ -17,8 +17,8 @@ namespace {
 enum class CacheFormat { none, png, jpeg };
 
 bool containsIgnoringCase(std::string_view text, std::string_view part) {
-  const auto lower = [](unsigned char c) { return std::tolower(c); };
-  return std::ranges::search(text, part, {}, lower, lower).begin() != text.end();
+  const auto sameIgnoringCase = [](unsigned char a, unsigned char b) { return std::tolower(a) == std::tolower(b); };
+  return std::search(text.begin(), text.end(), part.begin(), part.end(), sameIgnoringCase) != text.end();
 }
 
 // By the first of the extensions that the name holds anywhere, ".png" first: a name with
