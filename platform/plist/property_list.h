@@ -18,7 +18,8 @@ constexpr std::size_t kMaxValues = std::size_t{1} << 18;
 
 // Reads a property list in the XML or the binary form, told apart by the binary form's
 // leading "bplist00". nullopt for anything else: empty bytes, an HTML page, a truncated or
-// malformed list, text that is not UTF-8, or a list beyond the limits above.
+// malformed list, text that is not UTF-8, a key that holds a NUL character, or a list beyond
+// the limits above.
 std::optional<Value> parse(const base::Bytes& bytes);
 
 // The list as XML property-list text, or in the binary form. A string is written up to its

@@ -28,11 +28,28 @@ class ObjectTable {
   std::uint64_t topObject() const { return topObject_; }
 
   // The objects a container refers to (a dictionary's keys and values alike), nothing for
-  // any other object, nullopt when the object does not fit in the list.
+  // any other object, nullopt when the object does not fit in the list or is a dictionary
+  // with a key that libplist could not hand over.
   std::optional<std::vector<std::uint64_t>> referencesOf(std::uint64_t object) const;
 
  private:
+  // An object that holds a count of units: data, texts and containers.
+  struct Counted {
+    std::uint64_t count = 0;
+    std::uint64_t contentStart = 0;
+  };
+
   explicit ObjectTable(const base::Bytes& bytes) : bytes_(bytes) {}
+
+  // Where the object begins, nullopt when that is outside the objects.
+  std::optional<std::uint64_t> offsetOf(std::uint64_t object) const;
+  unsigned kindAt(std::uint64_t offset) const { return bytes_[offset] >> 4; }
+  // The count of the counted object at offset and where its units begin, nullopt when they
+  // do not fit in the list.
+  std::optional<Counted> countedAt(std::uint64_t offset) const;
+  // libplist hands a key over as a C string and asserts that it holds no NUL character, so
+  // only a text without one is a usable key.
+  bool isKeyWithoutNul(std::uint64_t object) const;
 
   const base::Bytes& bytes_;
   std::size_t offsetSize_ = 0;
@@ -61,26 +78,54 @@ std::optional<ObjectTable> ObjectTable::read(const base::Bytes& bytes) {
   return table;
 }
 
-std::optional<std::vector<std::uint64_t>> ObjectTable::referencesOf(std::uint64_t object) const {
+std::optional<std::uint64_t> ObjectTable::offsetOf(std::uint64_t object) const {
   const std::uint64_t offset =
       readBigEndian(bytes_.data() + tableOffset_ + object * offsetSize_, offsetSize_);
   if (offset < kHeaderSize || offset >= tableOffset_) return std::nullopt;
-  const std::uint8_t marker = bytes_[offset];
-  const unsigned kind = marker >> 4;
-  constexpr unsigned kArray = 0xA, kOrderedSet = 0xB, kSet = 0xC, kDictionary = 0xD;
-  if (kind != kArray && kind != kOrderedSet && kind != kSet && kind != kDictionary)
-    return std::vector<std::uint64_t>{};
+  return offset;
+}
 
-  std::uint64_t at = offset + 1;
-  std::uint64_t count = marker & 0xF;
-  if (count == 0xF) {
+std::optional<ObjectTable::Counted> ObjectTable::countedAt(std::uint64_t offset) const {
+  Counted counted{bytes_[offset] & 0xFu, offset + 1};
+  if (counted.count == 0xF) {
     // The count follows as an integer object of 1, 2, 4 or 8 bytes.
+    const std::uint64_t at = counted.contentStart;
     if (at >= tableOffset_ || bytes_[at] >> 4 != 0x1) return std::nullopt;
     const std::size_t countSize = std::size_t{1} << (bytes_[at] & 0xF);
     if (countSize > 8 || tableOffset_ - at - 1 < countSize) return std::nullopt;
-    count = readBigEndian(bytes_.data() + at + 1, countSize);
-    at += 1 + countSize;
+    counted.count = readBigEndian(bytes_.data() + at + 1, countSize);
+    counted.contentStart = at + 1 + countSize;
   }
+  return counted;
+}
+
+bool ObjectTable::isKeyWithoutNul(std::uint64_t object) const {
+  constexpr unsigned kAscii = 0x5, kUtf16 = 0x6;
+  const std::optional<std::uint64_t> offset = offsetOf(object);
+  if (!offset || (kindAt(*offset) != kAscii && kindAt(*offset) != kUtf16)) return false;
+  const std::optional<Counted> text = countedAt(*offset);
+  if (!text) return false;
+  const std::size_t unitSize = kindAt(*offset) == kAscii ? 1 : 2;
+  const std::uint64_t room = (tableOffset_ - std::min(text->contentStart, tableOffset_)) / unitSize;
+  if (text->count > room) return false;
+  for (std::uint64_t unit = 0; unit < text->count; ++unit) {
+    if (readBigEndian(bytes_.data() + text->contentStart + unit * unitSize, unitSize) == 0) return false;
+  }
+  return true;
+}
+
+std::optional<std::vector<std::uint64_t>> ObjectTable::referencesOf(std::uint64_t object) const {
+  const std::optional<std::uint64_t> offset = offsetOf(object);
+  if (!offset) return std::nullopt;
+  constexpr unsigned kArray = 0xA, kOrderedSet = 0xB, kSet = 0xC, kDictionary = 0xD;
+  const unsigned kind = kindAt(*offset);
+  if (kind != kArray && kind != kOrderedSet && kind != kSet && kind != kDictionary)
+    return std::vector<std::uint64_t>{};
+  const std::optional<Counted> container = countedAt(*offset);
+  if (!container) return std::nullopt;
+
+  const std::uint64_t at = container->contentStart;
+  const std::uint64_t count = container->count;
   const std::uint64_t room = (tableOffset_ - std::min(at, tableOffset_)) / referenceSize_;
   const std::uint64_t referenceCount = kind == kDictionary ? count * 2 : count;
   if (count > room || referenceCount > room) return std::nullopt;
@@ -89,6 +134,8 @@ std::optional<std::vector<std::uint64_t>> ObjectTable::referencesOf(std::uint64_
   for (std::uint64_t i = 0; i < referenceCount; ++i) {
     references[i] = readBigEndian(bytes_.data() + at + i * referenceSize_, referenceSize_);
     if (references[i] >= objectCount_) return std::nullopt;
+    // A dictionary's keys come before its values.
+    if (kind == kDictionary && i < count && !isKeyWithoutNul(references[i])) return std::nullopt;
   }
   return references;
 }

@@ -14,7 +14,8 @@ namespace plist {
 
 // Whether the binary list's object table is well formed enough to walk, free of cycles, at
 // most maxDepth levels deep below its top object and at most maxValues values large once
-// every reference is counted.
+// every reference is counted, and whether every dictionary key is a text without a NUL
+// character (libplist aborts the process on any other key it hands over).
 bool binaryShapeIsWithin(const base::Bytes& bytes, std::size_t maxDepth, std::size_t maxValues);
 
 // Whether the XML text nests dictionaries and arrays at most maxDepth levels below the root.

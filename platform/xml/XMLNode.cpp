@@ -62,6 +62,23 @@ XMLResults malformedAt(std::ptrdiff_t offset, std::string_view text, const char*
   return results;
 }
 
+// pugixml writes a character reference to a surrogate or past U+10FFFF as bytes that are no
+// UTF-8, which could never be written back and read again. The text was checked before the
+// parse, so only a reference in a text or an attribute value can bring such bytes in.
+class NoCharacterFinder final : public pugi::xml_tree_walker {
+ public:
+  bool for_each(pugi::xml_node& node) override {
+    bool holdsNoCharacter = node.type() == pugi::node_pcdata && !base::isValidUtf8(node.value());
+    for (pugi::xml_attribute attribute : node.attributes()) {
+      holdsNoCharacter = holdsNoCharacter || !base::isValidUtf8(attribute.value());
+    }
+    if (holdsNoCharacter) found = node;
+    return !holdsNoCharacter;
+  }
+
+  pugi::xml_node found;
+};
+
 // The child elements of one parent with their content positions.
 struct ChildIndex {
   std::vector<pugi::xml_node> elements;
@@ -125,6 +142,14 @@ XMLNode XMLNode::parseString(std::string_view text, std::string_view rootName, X
   if (!parsed) {
     outcome = malformedAt(parsed.offset, text, parsed.description());
     return {};
+  }
+  if (text.find("&#") != std::string_view::npos) {
+    NoCharacterFinder finder;
+    tree->document.traverse(finder);
+    if (finder.found) {
+      outcome = malformedAt(finder.found.offset_debug(), text, "character reference to no Unicode character");
+      return {};
+    }
   }
   for (pugi::xml_node top : tree->document.children()) {
     if (isElementNamed(top, rootName)) return XMLNode(std::move(tree), top.internal_object());

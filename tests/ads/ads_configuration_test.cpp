@@ -11,6 +11,7 @@
 #include "platform/store/device_identity.h"
 #include "platform/store/environment.h"
 #include "tests/ads/ads_support.h"
+#include "tests/support/fixture_file.h"
 
 namespace {
 
@@ -76,7 +77,10 @@ INSTANTIATE_TEST_SUITE_P(
                     AddressReplyCase{"capitalScheme", xml(Dictionary{{"url", "HTTP://127.0.0.1/config"}})},
                     AddressReplyCase{"otherScheme", xml(Dictionary{{"url", "https://127.0.0.1/config"}})},
                     AddressReplyCase{"urlNotText", xml(Dictionary{{"url", 7}})},
-                    AddressReplyCase{"rootNotADictionary", xml(Array{"http://127.0.0.1/config"})}),
+                    AddressReplyCase{"rootNotADictionary", xml(Array{"http://127.0.0.1/config"})},
+                    // Names a "url" too, under a key that holds U+0000.
+                    AddressReplyCase{"binaryWithAKeyHoldingNul",
+                                     testsupport::fixtureFile("address-reply-nul-key.bplist")}),
     adstest::CaseName());
 
 struct ConfigurationCase {

@@ -10,6 +10,7 @@
 #include "platform/store/environment.h"
 #include "platform/ui/activity_indicator.h"
 #include "tests/app/menu_fixture.h"
+#include "tests/support/fixture_file.h"
 
 namespace {
 
@@ -245,6 +246,8 @@ INSTANTIATE_TEST_SUITE_P(
                     ReplyCase{"MarkerOfALongerTag", "<menuitem version=\"9\"/>", 200, false},
                     ReplyCase{"MalformedCatalogue", "<menu version=\"9\"><quizzes>", 200, false},
                     ReplyCase{"InvalidUtf8", "<menu version=\"9\">\xff</menu>", 200, false},
+                    ReplyCase{"ReferenceBeyondUnicode",
+                              testsupport::fixtureFile("catalogue-reference-beyond-unicode.xml"), 200, false},
                     ReplyCase{"Empty", "", 200, false}));
 
 TEST_F(CatalogueRequest, TryAgainSendsTheSameAddressAndJudgesOnlyTheNewReply) {

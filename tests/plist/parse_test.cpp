@@ -1,13 +1,13 @@
 #include <gtest/gtest.h>
 
 #include <chrono>
-#include <fstream>
-#include <iterator>
+#include <functional>
 #include <string>
 
 #include "platform/plist/property_list.h"
 #include "tests/plist/binary_builder.h"
 #include "tests/plist/print.h"
+#include "tests/support/fixture_file.h"
 
 namespace {
 
@@ -15,10 +15,7 @@ using plist::Array;
 using plist::Dictionary;
 using plist::Value;
 
-base::Bytes readFixture(const std::string& name) {
-  std::ifstream file(std::string(MINDLARK_TEST_FIXTURES) + "/" + name, std::ios::binary);
-  return base::Bytes(std::istreambuf_iterator<char>(file), std::istreambuf_iterator<char>());
-}
+base::Bytes readFixture(const std::string& name) { return base::bytesFromString(testsupport::fixtureFile(name)); }
 
 base::Bytes xmlList(std::string_view body) {
   return base::bytesFromString("<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n<plist version=\"1.0\">" +
@@ -189,6 +186,39 @@ TEST(PlistParse, ATextEndsAtANulCharacter) {
   const std::optional<Value> parsed = plist::parse(list.finish(root));
   ASSERT_TRUE(parsed.has_value());
   EXPECT_EQ(*parsed->as<std::string>(), "a");
+}
+
+// libplist cannot hand such a key over (it asserts and aborts), so the whole list is refused.
+TEST(PlistParse, RefusesABinaryListWithAKeyThatIsNoTextWithoutNul) {
+  EXPECT_EQ(plist::parse(readFixture("nul-key.bplist")), std::nullopt) << "a UTF-16 key holding U+0000";
+
+  const auto dictionaryWithKey = [](const std::function<std::size_t(BinaryBuilder&)>& addKey) {
+    BinaryBuilder list;
+    const auto key = static_cast<std::uint8_t>(addKey(list));
+    const auto value = static_cast<std::uint8_t>(list.addTrue());
+    // The dictionary sits inside an array, so that the key is not the top object's.
+    const auto dictionary = static_cast<std::uint8_t>(list.addDictionary({key}, {value}));
+    return list.finish(list.addArray({dictionary}));
+  };
+  const std::pair<const char*, std::function<std::size_t(BinaryBuilder&)>> refused[] = {
+      {"an ASCII key with a NUL", [](BinaryBuilder& list) { return list.addAscii(std::string_view("u\0rl", 4)); }},
+      {"an ASCII key that is a NUL", [](BinaryBuilder& list) { return list.addAscii(std::string_view("\0", 1)); }},
+      {"a UTF-16 key with U+0000", [](BinaryBuilder& list) { return list.addUtf16({0x0075, 0x0000, 0x006C}); }},
+      {"a UTF-16 key past the short count, ending in U+0000",
+       [](BinaryBuilder& list) {
+         std::vector<std::uint16_t> units(20, 0x2603);
+         units.back() = 0x0000;
+         return list.addUtf16(units);
+       }},
+      {"a key that is a number", [](BinaryBuilder& list) { return list.addInteger(7); }},
+  };
+  for (const auto& [label, addKey] : refused) {
+    EXPECT_EQ(plist::parse(dictionaryWithKey(addKey)), std::nullopt) << label;
+  }
+
+  const std::optional<Value> accepted =
+      plist::parse(dictionaryWithKey([](BinaryBuilder& list) { return list.addUtf16({0x00E9, 0x2603}); }));
+  EXPECT_EQ(accepted, Value(Array{Dictionary{{"\u00e9\u2603", true}}})) << "a UTF-16 key without U+0000";
 }
 
 TEST(PlistParse, ReadsNestingUpToTheDepthLimitInBothForms) {

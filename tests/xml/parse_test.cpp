@@ -4,6 +4,7 @@
 #include <string_view>
 
 #include "platform/xml/XMLNode.h"
+#include "tests/support/fixture_file.h"
 
 namespace xml {
 namespace {
@@ -89,6 +90,50 @@ TEST(XMLParse, ReplacesReferencesAndKeepsValuesUntrimmed) {
   EXPECT_EQ(root.attributeValue(1), "<>\"'\xC3\xA9\xE2\x98\xBA");
   EXPECT_EQ(root.attributeValue(2), "");
   EXPECT_EQ(root.attributeCount(), 3);
+}
+
+TEST(XMLParse, ARefusedCharacterReferenceMakesTheDocumentMalformed) {
+  struct Case {
+    std::string text;
+    int line;
+    int column;
+  };
+  const Case cases[] = {
+      {testsupport::fixtureFile("reference-beyond-unicode-in-attribute.xml"), 1, 2},
+      {testsupport::fixtureFile("reference-beyond-unicode-in-text.xml"), 1, 7},
+      {testsupport::fixtureFile("reference-to-surrogate-in-attribute.xml"), 1, 2},
+      {"<menu>\n <quiz name=\"ok\"/>\n <quiz name=\"a&#xDFFF;\"/>\n</menu>", 3, 3},
+      {"<menu>\n <quiz>&#1114112;</quiz>\n</menu>", 2, 8},
+      // A surrogate pair written as two references is still two surrogates.
+      {"<menu><quiz name=\"&#55357;&#56832;\"/></menu>", 1, 8},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.text);
+    ASSERT_FALSE(c.text.empty());
+    XMLResults results;
+    EXPECT_TRUE(XMLNode::parseString(c.text, "menu", &results).isEmpty());
+    EXPECT_EQ(results.error, XMLError::malformed);
+    EXPECT_EQ(results.line, c.line);
+    EXPECT_EQ(results.column, c.column);
+  }
+}
+
+TEST(XMLParse, ReferencesToTheCharactersAroundTheRefusedOnesReadAndWriteBack) {
+  const std::string_view cases[] = {
+      "<menu name=\"&#xD7FF;&#xE000;&#x10FFFF;\"/>",
+      "<menu>&#x10000;&#65533;</menu>",
+      "<menu><!-- &#xD800; --><![CDATA[&#x110000;]]></menu>",
+  };
+  for (const std::string_view text : cases) {
+    SCOPED_TRACE(text);
+    const XMLNode root = XMLNode::parseString(text, "menu");
+    ASSERT_FALSE(root.isEmpty());
+    const std::string written = root.toIndentedString();
+    XMLResults results;
+    const XMLNode reread = XMLNode::parseString(written, "menu", &results);
+    ASSERT_TRUE(results.succeeded()) << results.message << "\n" << written;
+    EXPECT_EQ(reread.toIndentedString(), written);
+  }
 }
 
 // Serialising and reading back must give the same tree; a second serialisation of the
