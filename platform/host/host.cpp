@@ -48,14 +48,8 @@ void dropPendingNetworkWork() {
 // Runs the application from its launch to its terminate: in the window until the person
 // closes it, or through the script.
 int runApplication(const Options& options, const std::optional<std::vector<ScriptLine>>& script,
-                   runloop::RunLoop& runLoop, const ApplicationFactory& makeApplication) {
-  const auto window = std::make_shared<ui::Window>();
-  std::unique_ptr<WindowHost> windowHost;
-  if (!script) {
-    windowHost = WindowHost::open(*window, runLoop, options.scale);
-    if (!windowHost) return kExitFailure;
-  }
-
+                   runloop::RunLoop& runLoop, const std::shared_ptr<ui::Window>& window, WindowHost* windowHost,
+                   const ApplicationFactory& makeApplication) {
   store::Application& application = store::Application::shared();
   application.setUrlOpener(script ? store::UrlOpener(recordOpenedAddress) : store::UrlOpener());
   const std::shared_ptr<store::ApplicationDelegate> delegate = makeApplication({options, runLoop, window});
@@ -82,16 +76,27 @@ int runApplication(const Options& options, const std::optional<std::vector<Scrip
 int run(const Options& options, const ApplicationFactory& makeApplication) {
   std::optional<std::vector<ScriptLine>> script;
   if (options.headless) {
-    script = options.script ? loadScript(*options.script, std::cerr) : std::vector<ScriptLine>{};
+    script = loadScript(options.script.value_or("-"), std::cerr);
     if (!script) return kExitBadInput;
   }
 
-  const InstalledEnvironment environment(options);
+  // The stores open (and make the data folder) only once the window is up: a run that cannot
+  // show one leaves nothing behind. They outlive the run loop, whose end joins the threads
+  // that use them.
+  std::optional<InstalledEnvironment> environment;
   runloop::RunLoop runLoop(clockFor(options));
+  const auto window = std::make_shared<ui::Window>();
+  std::unique_ptr<WindowHost> windowHost;
+  if (!script) {
+    windowHost = WindowHost::open(*window, runLoop, options.scale);
+    if (!windowHost) return kExitFailure;
+  }
+
+  environment.emplace(options);
   net::Reachability& reachability = net::Reachability::shared();
   reachability.setMode(options.network);
   reachability.setProbeAddress(store::settings().contentServer());
-  return runApplication(options, script, runLoop, makeApplication);
+  return runApplication(options, script, runLoop, window, windowHost.get(), makeApplication);
 }
 
 }  // namespace host

@@ -81,6 +81,10 @@ CommandLine parseCommandLine(int argc, const char* const* argv) {
     if (clock == "virtual" && !options.headless) {
       throw CLI::ValidationError("--clock", "virtual runs only with --headless");
     }
+    // Nothing would drive the run, which would only write the data folder and end.
+    if (options.headless && !*scriptOption) {
+      throw CLI::ValidationError("--headless", "needs --script FILE (or - for standard input)");
+    }
   } catch (const CLI::ParseError& error) {
     const int status = app.exit(error);
     return CommandLine{std::nullopt, status == 0 ? 0 : kBadCommandLine};

@@ -14,7 +14,7 @@ enum class ClockMode { real, virtualTime };
 // The command line, read.
 struct Options {
   bool headless = false;
-  // A path, or "-" for standard input; only with headless.
+  // A path, or "-" for standard input; always with headless, never without.
   std::optional<std::string> script;
   std::filesystem::path dataDir;
   std::filesystem::path resources;

@@ -48,6 +48,13 @@ TEST_F(Binary, AScriptWithABadLineRunsNothingAndEndsWithStatus2) {
   EXPECT_FALSE(std::filesystem::exists(file("shot.png")));
 }
 
+TEST_F(Binary, AHeadlessRunWithoutAScriptIsRefusedBeforeAnythingIsWritten) {
+  const hosttest::ChildResult result = mindlark({"--headless"});
+  EXPECT_EQ(result.exitStatus, 2);
+  EXPECT_NE(result.err.find("--script"), std::string::npos) << result.err;
+  EXPECT_FALSE(std::filesystem::exists(file("data")));
+}
+
 TEST_F(Binary, AMissingScriptEndsWithStatus2) {
   const hosttest::ChildResult result = mindlark({"--headless", "--script", file("missing.txt").string()});
   EXPECT_EQ(result.exitStatus, 2);

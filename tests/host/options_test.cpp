@@ -41,9 +41,9 @@ TEST(Options, TheResourcesDefaultToTheSourceTreeWhenNoneLieBesideTheBinary) {
 }
 
 TEST(Options, AHeadlessRunIsOnTheVirtualClockUnlessAskedForTheRealOne) {
-  EXPECT_EQ(parsedOptions({"--headless"}).clock, ClockMode::virtualTime);
-  EXPECT_EQ(parsedOptions({"--headless", "--clock", "real"}).clock, ClockMode::real);
-  EXPECT_EQ(parsedOptions({"--headless", "--clock", "virtual"}).clock, ClockMode::virtualTime);
+  EXPECT_EQ(parsedOptions({"--headless", "--script", "-"}).clock, ClockMode::virtualTime);
+  EXPECT_EQ(parsedOptions({"--headless", "--script", "-", "--clock", "real"}).clock, ClockMode::real);
+  EXPECT_EQ(parsedOptions({"--headless", "--script", "-", "--clock", "virtual"}).clock, ClockMode::virtualTime);
   EXPECT_EQ(parsedOptions({"--clock", "real"}).clock, ClockMode::real);
 }
 
@@ -96,6 +96,7 @@ TEST(Options, HelpAndVersionEndTheRunWithoutFailure) {
 TEST(Options, ABadCommandLineEndsTheRunWithStatus2AndSaysWhy) {
   const std::vector<std::vector<std::string>> cases = {
       {"--script", "run.txt"},  // a script drives only a headless run
+      {"--headless"},           // and a headless run has nothing else to drive it
       {"--clock", "virtual"},   // nothing would move a window's time
       {"--clock", "fast"},
       {"--network", "maybe"},
