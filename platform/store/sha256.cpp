@@ -1,101 +1,40 @@
 #include "platform/store/sha256.h"
 
-#include <algorithm>
-#include <bit>
-#include <vector>
+#include <openssl/evp.h>
+
+#include <stdexcept>
 
 namespace store {
 
 namespace {
 
-constexpr std::array<std::uint32_t, 64> kRoundConstants = {
-    0x428a2f98, 0x71374491, 0xb5c0fbcf, 0xe9b5dba5, 0x3956c25b, 0x59f111f1, 0x923f82a4, 0xab1c5ed5,
-    0xd807aa98, 0x12835b01, 0x243185be, 0x550c7dc3, 0x72be5d74, 0x80deb1fe, 0x9bdc06a7, 0xc19bf174,
-    0xe49b69c1, 0xefbe4786, 0x0fc19dc6, 0x240ca1cc, 0x2de92c6f, 0x4a7484aa, 0x5cb0a9dc, 0x76f988da,
-    0x983e5152, 0xa831c66d, 0xb00327c8, 0xbf597fc7, 0xc6e00bf3, 0xd5a79147, 0x06ca6351, 0x14292967,
-    0x27b70a85, 0x2e1b2138, 0x4d2c6dfc, 0x53380d13, 0x650a7354, 0x766a0abb, 0x81c2c92e, 0x92722c85,
-    0xa2bfe8a1, 0xa81a664b, 0xc24b8b70, 0xc76c51a3, 0xd192e819, 0xd6990624, 0xf40e3585, 0x106aa070,
-    0x19a4c116, 0x1e376c08, 0x2748774c, 0x34b0bcb5, 0x391c0cb3, 0x4ed8aa4a, 0x5b9cca4f, 0x682e6ff3,
-    0x748f82ee, 0x78a5636f, 0x84c87814, 0x8cc70208, 0x90befffa, 0xa4506ceb, 0xbef9a3f7, 0xc67178f2};
-
-constexpr std::array<std::uint32_t, 8> kInitialState = {0x6a09e667, 0xbb67ae85, 0x3c6ef372, 0xa54ff53a,
-                                                        0x510e527f, 0x9b05688c, 0x1f83d9ab, 0x5be0cd19};
-
-constexpr std::size_t kBlockSize = 64;
-
-void compress(std::array<std::uint32_t, 8>& state, const std::uint8_t* block) {
-  std::array<std::uint32_t, 64> w{};
-  for (std::size_t i = 0; i < 16; ++i) {
-    w[i] = (std::uint32_t{block[4 * i]} << 24) | (std::uint32_t{block[4 * i + 1]} << 16) |
-           (std::uint32_t{block[4 * i + 2]} << 8) | std::uint32_t{block[4 * i + 3]};
-  }
-  for (std::size_t i = 16; i < 64; ++i) {
-    const std::uint32_t s0 = std::rotr(w[i - 15], 7) ^ std::rotr(w[i - 15], 18) ^ (w[i - 15] >> 3);
-    const std::uint32_t s1 = std::rotr(w[i - 2], 17) ^ std::rotr(w[i - 2], 19) ^ (w[i - 2] >> 10);
-    w[i] = w[i - 16] + s0 + w[i - 7] + s1;
-  }
-  auto [a, b, c, d, e, f, g, h] = state;
-  for (std::size_t i = 0; i < 64; ++i) {
-    const std::uint32_t s1 = std::rotr(e, 6) ^ std::rotr(e, 11) ^ std::rotr(e, 25);
-    const std::uint32_t choice = (e & f) ^ (~e & g);
-    const std::uint32_t t1 = h + s1 + choice + kRoundConstants[i] + w[i];
-    const std::uint32_t s0 = std::rotr(a, 2) ^ std::rotr(a, 13) ^ std::rotr(a, 22);
-    const std::uint32_t majority = (a & b) ^ (a & c) ^ (b & c);
-    const std::uint32_t t2 = s0 + majority;
-    h = g;
-    g = f;
-    f = e;
-    e = d + t1;
-    d = c;
-    c = b;
-    b = a;
-    a = t1 + t2;
-  }
-  const std::array<std::uint32_t, 8> worked = {a, b, c, d, e, f, g, h};
-  for (std::size_t i = 0; i < 8; ++i) state[i] += worked[i];
+// libcrypto reads a null pointer with a zero length as "no input given", not as empty input.
+const std::uint8_t* bytesOrEmpty(std::span<const std::uint8_t> bytes) {
+  static constexpr std::uint8_t kNothing = 0;
+  return bytes.empty() ? &kNothing : bytes.data();
 }
 
 }  // namespace
 
 Sha256Digest sha256(std::span<const std::uint8_t> message) {
-  std::array<std::uint32_t, 8> state = kInitialState;
-  const std::size_t wholeBlocks = message.size() / kBlockSize;
-  for (std::size_t i = 0; i < wholeBlocks; ++i) compress(state, message.data() + i * kBlockSize);
-
-  // The tail, the 0x80 marker and the message length in bits fill one or two last blocks.
-  std::vector<std::uint8_t> tail(message.begin() + static_cast<std::ptrdiff_t>(wholeBlocks * kBlockSize),
-                                 message.end());
-  tail.push_back(0x80);
-  while (tail.size() % kBlockSize != kBlockSize - 8) tail.push_back(0);
-  const std::uint64_t bitLength = static_cast<std::uint64_t>(message.size()) * 8;
-  for (int shift = 56; shift >= 0; shift -= 8) tail.push_back(static_cast<std::uint8_t>(bitLength >> shift));
-  for (std::size_t offset = 0; offset < tail.size(); offset += kBlockSize) compress(state, tail.data() + offset);
-
   Sha256Digest digest{};
-  for (std::size_t i = 0; i < 8; ++i) {
-    for (std::size_t j = 0; j < 4; ++j) digest[4 * i + j] = static_cast<std::uint8_t>(state[i] >> (24 - 8 * j));
+  unsigned int length = 0;
+  if (EVP_Digest(bytesOrEmpty(message), message.size(), digest.data(), &length, EVP_sha256(), nullptr) != 1 ||
+      length != digest.size()) {
+    throw std::runtime_error("libcrypto could not compute a SHA-256 digest");
   }
   return digest;
 }
 
 Sha256Digest hmacSha256(std::span<const std::uint8_t> key, std::span<const std::uint8_t> message) {
-  std::array<std::uint8_t, kBlockSize> blockKey{};
-  if (key.size() > kBlockSize) {
-    const Sha256Digest hashed = sha256(key);
-    std::copy(hashed.begin(), hashed.end(), blockKey.begin());
-  } else {
-    std::copy(key.begin(), key.end(), blockKey.begin());
+  Sha256Digest digest{};
+  std::size_t length = 0;
+  if (EVP_Q_mac(nullptr, "HMAC", nullptr, "SHA256", nullptr, bytesOrEmpty(key), key.size(), bytesOrEmpty(message),
+                message.size(), digest.data(), digest.size(), &length) == nullptr ||
+      length != digest.size()) {
+    throw std::runtime_error("libcrypto could not compute an HMAC-SHA-256");
   }
-  std::vector<std::uint8_t> inner(kBlockSize);
-  std::vector<std::uint8_t> outer(kBlockSize);
-  for (std::size_t i = 0; i < kBlockSize; ++i) {
-    inner[i] = blockKey[i] ^ 0x36;
-    outer[i] = blockKey[i] ^ 0x5c;
-  }
-  inner.insert(inner.end(), message.begin(), message.end());
-  const Sha256Digest innerDigest = sha256(inner);
-  outer.insert(outer.end(), innerDigest.begin(), innerDigest.end());
-  return sha256(outer);
+  return digest;
 }
 
 std::string toHex(std::span<const std::uint8_t> bytes) {

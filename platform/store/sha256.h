@@ -9,7 +9,7 @@ namespace store {
 
 using Sha256Digest = std::array<std::uint8_t, 32>;
 
-// FIPS 180-4 SHA-256 and RFC 2104 HMAC over it; enough for deriving stable identifiers.
+// SHA-256 and its HMAC (RFC 2104).
 Sha256Digest sha256(std::span<const std::uint8_t> message);
 Sha256Digest hmacSha256(std::span<const std::uint8_t> key, std::span<const std::uint8_t> message);
 

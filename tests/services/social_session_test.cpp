@@ -87,6 +87,8 @@ TEST_F(SocialSessionTest, TheSignatureIsTheHmacOfTheBodyWithTheSecret) {
   EXPECT_EQ(makeSession()->sign("{\"a\":1}"), servicestest::hmacHex(kSecret, "{\"a\":1}"));
   EXPECT_NE(makeSession()->sign("{\"a\":1}"), makeSession(kKey, "0" + std::string(kSecret).substr(1))->sign("{\"a\":1}"));
   EXPECT_EQ(makeSession()->sign("").size(), 64u);
+  // The social server checks signatures made by earlier releases the same way.
+  EXPECT_EQ(makeSession()->sign("{\"a\":1}"), "06cac161781a6ac7da3730fbe051edb92179c2dc83f3b97a9361fd63185ae353");
 }
 
 }  // namespace

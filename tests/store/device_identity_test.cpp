@@ -50,6 +50,12 @@ TEST_F(DeviceIdentityTest, IsDerivedFromTheMachineIdAndStable) {
   EXPECT_NE(deviceIdentity(store_, other), identity);
 }
 
+// Installations already reported this value to the ad server: it never changes.
+TEST_F(DeviceIdentityTest, KeepsTheValueEarlierReleasesDerived) {
+  const std::vector<std::filesystem::path> files = {machineIdFile(kMachineId)};
+  EXPECT_EQ(deviceIdentity(store_, files), "200924ec224f894846748677802b8cd56efa980c");
+}
+
 TEST_F(DeviceIdentityTest, TakesTheFirstFileThatHoldsAMachineId) {
   const std::filesystem::path missing = folder_.path() / "missing";
   const std::vector<std::filesystem::path> files = {missing, machineIdFile("uninitialized\n"),
