@@ -125,12 +125,13 @@ std::string scriptName(const std::string& source) { return source == "-" ? "stan
 
 std::optional<std::vector<ScriptLine>> loadScript(const std::string& source, std::ostream& errors) {
   std::string text;
+  std::error_code error;
   if (source == "-") {
     text.assign(std::istreambuf_iterator<char>(std::cin), std::istreambuf_iterator<char>());
-  } else if (const std::optional<base::Bytes> bytes = store::readFile(source)) {
+  } else if (const std::optional<base::Bytes> bytes = store::readFile(source, error)) {
     text.assign(bytes->begin(), bytes->end());
   } else {
-    errors << "cannot read the script " << source << std::endl;
+    errors << "cannot read the script " << source << ": " << error.message() << std::endl;
     return std::nullopt;
   }
   auto parsed = parseScript(text);

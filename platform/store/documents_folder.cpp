@@ -13,7 +13,7 @@ DocumentsFolder::DocumentsFolder(const std::filesystem::path& dataDir) : path_(d
 
 std::optional<std::filesystem::path> DocumentsFolder::pathOf(std::string_view name) const {
   if (!isPlainFileName(name)) {
-    base::log("Refused a document name that is not a plain file name.");
+    base::log("Refused a document name that is not a plain file name: " + quotedName(name));
     return std::nullopt;
   }
   return path_ / name;
@@ -36,13 +36,13 @@ bool DocumentsFolder::writeAtomically(std::string_view name, std::span<const std
 std::optional<base::Bytes> DocumentsFolder::read(std::string_view name) const {
   const auto file = pathOf(name);
   if (!file) return std::nullopt;
-  return readFile(*file);
+  return readFileOrLog(*file);
 }
 
 bool DocumentsFolder::makeFolder() const {
   std::error_code error;
   std::filesystem::create_directories(path_, error);
-  if (error) base::log("Could not create the documents folder: " + error.message());
+  if (error) base::log("Could not create the documents folder " + path_.string() + ": " + error.message());
   return !error;
 }
 

@@ -5,7 +5,7 @@
 #include <unistd.h>
 
 #include <cerrno>
-#include <cstring>
+#include <random>
 #include <string>
 
 #include "platform/base/log.h"
@@ -44,6 +44,26 @@ bool writeAll(int fd, std::span<const std::uint8_t> bytes) {
   return true;
 }
 
+// Names taken by another writer at the same moment are tried again under a new name.
+constexpr int kTemporaryNameAttempts = 100;
+
+// A new file beside the target, under a name nobody else holds; -1 with errno on failure.
+// mkstemp would make it 0600: open() gives it the umask's permissions, as any program's new
+// file gets, which is what a person expects of the screenshots and the documents they find.
+int createTemporaryBeside(const std::filesystem::path& path, std::string& temporary) {
+  static constexpr std::string_view kLetters = "abcdefghijklmnopqrstuvwxyzABCDEFGHIJKLMNOPQRSTUVWXYZ0123456789";
+  thread_local std::mt19937 generator{std::random_device{}()};
+  std::uniform_int_distribution<std::size_t> letter(0, kLetters.size() - 1);
+  for (int attempt = 0; attempt < kTemporaryNameAttempts; ++attempt) {
+    std::string suffix(8, ' ');
+    for (char& c : suffix) c = kLetters[letter(generator)];
+    temporary = (path.parent_path() / ("." + path.filename().string() + "." + suffix)).string();
+    const int fd = ::open(temporary.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0666);
+    if (fd >= 0 || errno != EEXIST) return fd;
+  }
+  return -1;
+}
+
 }  // namespace
 
 bool isPlainFileName(std::string_view name) {
@@ -51,33 +71,73 @@ bool isPlainFileName(std::string_view name) {
          name.find('\0') == std::string_view::npos;
 }
 
-std::optional<base::Bytes> readFile(const std::filesystem::path& path) {
+std::string quotedName(std::string_view name) {
+  static constexpr char kHex[] = "0123456789abcdef";
+  std::string quoted = "\"";
+  for (const char c : name) {
+    const auto byte = static_cast<unsigned char>(c);
+    if (c == '"' || c == '\\') {
+      quoted += '\\';
+      quoted += c;
+    } else if (byte < 0x20 || byte == 0x7f) {
+      quoted += "\\x";
+      quoted += kHex[byte >> 4];
+      quoted += kHex[byte & 0xf];
+    } else {
+      quoted += c;
+    }
+  }
+  return quoted + "\"";
+}
+
+std::optional<base::Bytes> readFile(const std::filesystem::path& path, std::error_code& error) {
+  const auto failed = [&error](std::errc reason) {
+    error = std::make_error_code(reason);
+    return std::nullopt;
+  };
   FileDescriptor file(::open(path.c_str(), O_RDONLY | O_CLOEXEC));
   struct stat status {};
-  if (!file.valid() || ::fstat(file.get(), &status) != 0 || !S_ISREG(status.st_mode)) return std::nullopt;
+  if (!file.valid() || ::fstat(file.get(), &status) != 0) return failed(static_cast<std::errc>(errno));
+  if (S_ISDIR(status.st_mode)) return failed(std::errc::is_a_directory);
+  if (!S_ISREG(status.st_mode)) return failed(std::errc::operation_not_supported);
   base::Bytes bytes;
   bytes.reserve(static_cast<std::size_t>(status.st_size));
   std::uint8_t chunk[65536];
   while (true) {
     const ssize_t count = ::read(file.get(), chunk, sizeof chunk);
     if (count < 0 && errno == EINTR) continue;
-    if (count < 0) return std::nullopt;
-    if (count == 0) return bytes;
+    if (count < 0) return failed(static_cast<std::errc>(errno));
+    if (count == 0) {
+      error.clear();
+      return bytes;
+    }
     bytes.insert(bytes.end(), chunk, chunk + count);
   }
 }
 
+std::optional<base::Bytes> readFile(const std::filesystem::path& path) {
+  std::error_code ignored;
+  return readFile(path, ignored);
+}
+
+std::optional<base::Bytes> readFileOrLog(const std::filesystem::path& path) {
+  std::error_code error;
+  std::optional<base::Bytes> bytes = readFile(path, error);
+  if (!bytes) base::log("Could not read " + path.string() + ": " + error.message());
+  return bytes;
+}
+
 bool writeFileAtomically(const std::filesystem::path& path, std::span<const std::uint8_t> bytes) {
-  std::string temporary = (path.parent_path() / ("." + path.filename().string() + ".XXXXXX")).string();
-  FileDescriptor file(::mkostemp(temporary.data(), O_CLOEXEC));
+  std::string temporary;
+  FileDescriptor file(createTemporaryBeside(path, temporary));
   if (!file.valid()) {
-    base::log(std::string("Could not create a temporary file: ") + std::strerror(errno));
+    base::log("Could not create a temporary file beside " + path.string() + ": " + std::generic_category().message(errno));
     return false;
   }
   const bool written = writeAll(file.get(), bytes) && ::fsync(file.get()) == 0 && file.close() &&
                        ::rename(temporary.c_str(), path.c_str()) == 0;
   if (!written) {
-    base::log(std::string("Could not write a file: ") + std::strerror(errno));
+    base::log("Could not write " + path.string() + ": " + std::generic_category().message(errno));
     ::unlink(temporary.c_str());
   }
   return written;

@@ -4,7 +4,9 @@
 #include <filesystem>
 #include <optional>
 #include <span>
+#include <string>
 #include <string_view>
+#include <system_error>
 
 #include "platform/base/bytes.h"
 
@@ -15,11 +17,21 @@ namespace store {
 // "promo..png", are plain.
 bool isPlainFileName(std::string_view name);
 
-// The bytes of a regular file; nothing when it is missing, not a regular file or unreadable.
+// A name in double quotes for a log line, its quotes, backslashes and control characters
+// (a NUL, a line break) escaped, so that the line shows every byte and stays one line.
+std::string quotedName(std::string_view name);
+
+// The bytes of a regular file; nothing when it is missing, not a regular file or unreadable,
+// with the reason in error.
+std::optional<base::Bytes> readFile(const std::filesystem::path& path, std::error_code& error);
 std::optional<base::Bytes> readFile(const std::filesystem::path& path);
+// As readFile, with a log line naming the path and the reason when the file cannot be read.
+std::optional<base::Bytes> readFileOrLog(const std::filesystem::path& path);
 
 // Writes a temporary file beside the target, flushes it to the disk and renames it over the
-// target: readers see the old file whole or the new one whole, even after a power loss.
+// target: readers see the old file whole or the new one whole, even after a power loss. The
+// file gets the permissions of any new file under the process's umask (0644 under 022). A
+// failure is logged with the path.
 bool writeFileAtomically(const std::filesystem::path& path, std::span<const std::uint8_t> bytes);
 
 }  // namespace store

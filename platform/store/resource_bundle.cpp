@@ -18,7 +18,7 @@ std::optional<std::filesystem::path> ResourceBundle::path(std::string_view name,
 std::optional<base::Bytes> ResourceBundle::bytes(std::string_view name, std::string_view type) const {
   const auto file = candidate(name, type);
   if (!file) return std::nullopt;
-  return readFile(*file);
+  return readFileOrLog(*file);
 }
 
 std::optional<std::filesystem::path> ResourceBundle::candidate(std::string_view name, std::string_view type) const {
@@ -28,7 +28,7 @@ std::optional<std::filesystem::path> ResourceBundle::candidate(std::string_view 
     fileName.append(type);
   }
   if (name.empty() || !isPlainFileName(fileName)) {
-    base::log("Refused a resource name that is not a plain file name.");
+    base::log("Refused a resource name that is not a plain file name: " + quotedName(fileName));
     return std::nullopt;
   }
   return root_ / fileName;

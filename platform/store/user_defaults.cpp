@@ -91,7 +91,7 @@ struct UserDefaults::Disk {
 UserDefaults::UserDefaults(const std::filesystem::path& dataDir) : file_(dataDir / kFileName) {
   std::error_code error;
   std::filesystem::create_directories(dataDir, error);
-  if (error) base::log("Could not create the data folder: " + error.message());
+  if (error) base::log("Could not create the data folder " + dataDir.string() + ": " + error.message());
   open();
 }
 
@@ -147,7 +147,7 @@ bool UserDefaults::synchronise() {
       writeToDisk(writes);
       return true;
     } catch (const SqliteError& error) {
-      base::log(std::string("Could not write the user defaults: ") + error.what());
+      base::log("Could not write the user defaults to " + file_.string() + ": " + error.what());
     }
   }
   // Writes made since the swap are newer than these and win.
@@ -182,7 +182,7 @@ void UserDefaults::open() {
   } catch (const SqliteError& error) {
     disk_.reset();
     values_.clear();
-    base::log(std::string("The user defaults file cannot be read: ") + error.what());
+    base::log("The user defaults file " + file_.string() + " cannot be read: " + error.what());
     if (isTransient(error.code())) {
       base::log("The user defaults will not be kept on disk in this run.");
       return;
@@ -194,7 +194,7 @@ void UserDefaults::open() {
   } catch (const SqliteError& error) {
     disk_.reset();
     values_.clear();
-    base::log(std::string("The user defaults will not be kept on disk in this run: ") + error.what());
+    base::log("The user defaults will not be kept in " + file_.string() + " in this run: " + error.what());
   }
 }
 
@@ -231,7 +231,8 @@ void UserDefaults::moveCorruptFileAside() {
   }
   std::filesystem::rename(file_, aside, error);
   if (error) {
-    base::log("Could not keep the unreadable user defaults aside: " + error.message());
+    base::log("Could not keep the unreadable user defaults " + file_.string() + " aside as " + aside.string() + ": " +
+              error.message());
     return;
   }
   // The log belongs to the old file; left in place, SQLite would replay it into the new one.

@@ -3,6 +3,7 @@
 #include "build_settings.h"
 #include "platform/graphics/image.h"
 #include "tests/host/child_process.h"
+#include "tests/support/scoped_umask.h"
 #include "tests/support/temporary_folder.h"
 
 namespace host {
@@ -86,6 +87,16 @@ TEST_F(Binary, AHeadlessRunShowsTheBackgroundAtTheScale) {
   for (int channel = 0; channel < 4; ++channel) {
     EXPECT_NEAR(pixels.rgba[shown + channel], background.rgba[drawn + channel], 6) << "channel " << channel;
   }
+}
+
+TEST_F(Binary, ScreenshotsAndTreesGetThePermissionsOfTheUmask) {
+  const std::string shot = file("shot.png").string(), tree = file("tree.json").string();
+  const testsupport::ScopedUmask mask(022);
+  const hosttest::ChildResult result = mindlark({"--headless", "--network", "off", "--script", "-"},
+                                                "screenshot " + shot + "\ntree " + tree + "\n");
+  ASSERT_EQ(result.exitStatus, 0) << result.err;
+  EXPECT_EQ(testsupport::permissionsOf(shot.c_str()), 0644u);
+  EXPECT_EQ(testsupport::permissionsOf(tree.c_str()), 0644u);
 }
 
 TEST_F(Binary, AWindowRunWithoutAVideoDriverSaysSoAndEndsWithStatus1) {

@@ -3,9 +3,11 @@
 #include <gtest/gtest.h>
 
 #include <atomic>
+#include <fstream>
 #include <thread>
 
 #include "platform/base/log.h"
+#include "platform/store/files.h"
 #include "tests/support/temporary_folder.h"
 
 namespace store {
@@ -81,7 +83,9 @@ TEST_F(DocumentsFolderTest, NamesThatCouldLeaveTheFolderAreRefused) {
   const std::string cases[] = {"", ".", "..", "../escaped", "a/b", "/tmp/escaped",
                                std::string("marker\0/../x", 12)};
   for (const auto& name : cases) {
+    log.clear();
     EXPECT_EQ(documents.pathOf(name), std::nullopt) << name;
+    EXPECT_TRUE(log.contains("Refused a document name that is not a plain file name: " + quotedName(name))) << name;
     EXPECT_FALSE(documents.writeAtomically(name, bytesFromString("x"))) << name;
     EXPECT_FALSE(documents.createEmpty(name)) << name;
     EXPECT_FALSE(documents.exists(name)) << name;
@@ -90,7 +94,24 @@ TEST_F(DocumentsFolderTest, NamesThatCouldLeaveTheFolderAreRefused) {
   EXPECT_FALSE(std::filesystem::exists(dataDir() / "escaped"));
   EXPECT_FALSE(std::filesystem::exists(documents.path() / "a"));
   EXPECT_EQ(std::distance(std::filesystem::directory_iterator(documents.path()), {}), 0);
-  EXPECT_TRUE(log.contains("Refused a document name that is not a plain file name."));
+}
+
+TEST_F(DocumentsFolderTest, FailuresNameTheirPath) {
+  std::ofstream(folder_.path() / "file") << "a file where the data folder should be";
+  const std::filesystem::path blocked = folder_.path() / "file" / "Documents";
+  base::LogCapture log;
+  const DocumentsFolder documents(folder_.path() / "file");
+  EXPECT_FALSE(documents.writeAtomically("ads-house.png", bytesFromString("x")));
+  const std::string notAFolder = std::make_error_code(std::errc::not_a_directory).message();
+  EXPECT_TRUE(log.contains("Could not create the documents folder " + blocked.string() + ": " + notAFolder))
+      << testing::PrintToString(log.lines());
+
+  const DocumentsFolder usable(dataDir());
+  log.clear();
+  EXPECT_EQ(usable.read("ads-missing.png"), std::nullopt);
+  EXPECT_EQ(log.lines(), std::vector<std::string>{"Could not read " + (usable.path() / "ads-missing.png").string() +
+                                                  ": " +
+                                                  std::make_error_code(std::errc::no_such_file_or_directory).message()});
 }
 
 }  // namespace

@@ -4,6 +4,8 @@
 
 #include <fstream>
 
+#include "platform/base/log.h"
+#include "platform/store/files.h"
 #include "tests/support/temporary_folder.h"
 
 namespace store {
@@ -55,9 +57,29 @@ TEST_F(ResourceBundleTest, NamesThatCouldLeaveTheFolderAreRefused) {
       {"/etc/hostname", ""}, {"", "xml"},     {"", ""},              {".", ""},
       {"Menu", "../Menu.xml"}, {"Menu", "x/y"}, {std::string("Menu.xml\0evil", 13), ""},
   };
+  base::LogCapture log;
   for (const auto& test : cases) {
+    log.clear();
     EXPECT_EQ(bundle.path(test.name, test.type), std::nullopt) << test.name << " / " << test.type;
     EXPECT_EQ(bundle.bytes(test.name, test.type), std::nullopt) << test.name << " / " << test.type;
+    const std::string fileName = test.type.empty() ? test.name : test.name + "." + test.type;
+    EXPECT_TRUE(log.contains("Refused a resource name that is not a plain file name: " + quotedName(fileName)))
+        << testing::PrintToString(log.lines());
+  }
+}
+
+TEST_F(ResourceBundleTest, AResourceThatCannotBeReadIsLoggedWithItsPath) {
+  const ResourceBundle bundle(root());
+  const struct {
+    std::string name;
+    std::errc error;
+  } cases[] = {{"Dummy_Icon.png", std::errc::no_such_file_or_directory}, {"Folder.xml", std::errc::is_a_directory}};
+  base::LogCapture log;
+  for (const auto& test : cases) {
+    log.clear();
+    EXPECT_EQ(bundle.bytes(test.name, ""), std::nullopt);
+    EXPECT_EQ(log.lines(), std::vector<std::string>{"Could not read " + (root() / test.name).string() + ": " +
+                                                    std::make_error_code(test.error).message()});
   }
 }
 

@@ -282,7 +282,9 @@ TEST_F(UserDefaultsTest, AnUnreadableFileIsKeptAsideAndTheStoreStartsEmpty) {
     {
       base::LogCapture log;
       UserDefaults store(folder.path());
-      EXPECT_FALSE(log.lines().empty());
+      ASSERT_FALSE(log.lines().empty());
+      EXPECT_TRUE(log.lines().front().starts_with("The user defaults file " + file.string() + " cannot be read: "))
+          << log.lines().front();
       EXPECT_FALSE(store.contains("menu"));
       EXPECT_FALSE(store.contains("key1"));
       store.setText("server", "http://fresh.example");
@@ -302,7 +304,11 @@ TEST_F(UserDefaultsTest, WorksInMemoryWhenNoFileCanBeMade) {
   writeFile(folder_.path() / "not-a-folder", "a file where the data folder should be");
   base::LogCapture log;
   UserDefaults store(folder_.path() / "not-a-folder");
+  // Every line names the folder or the file it could not make.
   EXPECT_FALSE(log.lines().empty());
+  for (const std::string& line : log.lines()) {
+    EXPECT_NE(line.find((folder_.path() / "not-a-folder").string()), std::string::npos) << line;
+  }
   EXPECT_TRUE(store.setText("server", "http://content.example"));
   EXPECT_EQ(store.text("server"), "http://content.example");
   EXPECT_FALSE(store.synchronise());
