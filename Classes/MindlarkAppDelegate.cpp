@@ -42,6 +42,16 @@ void uncaughtExceptionHandler(const base::UncaughtException& exception) {
 
 MindlarkAppDelegate::MindlarkAppDelegate(std::shared_ptr<ui::Window> window) : window_(std::move(window)) {}
 
+void MindlarkAppDelegate::setWindow(std::shared_ptr<ui::Window> window) { window_ = std::move(window); }
+
+void MindlarkAppDelegate::setImageManager(std::unique_ptr<UIImageManager> imageManager) {
+  imageManager_ = std::move(imageManager);
+}
+
+void MindlarkAppDelegate::setViewQuiz(const std::shared_ptr<UIViewQuiz>& viewQuiz) { viewQuiz_ = viewQuiz; }
+
+void MindlarkAppDelegate::setAdv(std::unique_ptr<Advertisements> adv) { adv_ = std::move(adv); }
+
 // The session is not logged out here: this runs at every exit, and the login is meant to
 // last across launches.
 MindlarkAppDelegate::~MindlarkAppDelegate() = default;

@@ -86,12 +86,18 @@ class MindlarkAppDelegate : public store::ApplicationDelegate,
   const std::string& feedTemplateResult() const { return feedTemplateResult_; }
   const std::string& feedTemplateDescription() const { return feedTemplateDescription_; }
 
+  // Each setter keeps what it is given and lets go of what it held; the shell itself sets
+  // these members directly.
   ui::Window& window() const { return *window_; }
+  void setWindow(std::shared_ptr<ui::Window> window);
   UIImageManager& imageManager() const { return *imageManager_; }
+  void setImageManager(std::unique_ptr<UIImageManager> imageManager);
   // The current quiz player, owned by the window's view tree; null before the first quiz.
   UIViewQuiz* viewQuiz() const { return viewQuiz_.lock().get(); }
+  void setViewQuiz(const std::shared_ptr<UIViewQuiz>& viewQuiz);
   // Null until the end of the launch sequence.
   Advertisements* adv() const { return adv_.get(); }
+  void setAdv(std::unique_ptr<Advertisements> adv);
   UIViewMenu* viewMenu() const { return viewMenu_.get(); }
 
   // The ad engine's callbacks.

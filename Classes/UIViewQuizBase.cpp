@@ -2,7 +2,8 @@
 
 #include "platform/base/color.h"
 
-UIViewQuizBase::UIViewQuizBase(base::Rect frame, MindlarkAppDelegate& appDelegate)
-    : ui::View(frame), mindlarkAppDelegate_(&appDelegate) {
-  setBackgroundColor(base::Color::clear());
+UIViewQuizBase::UIViewQuizBase(base::Rect frame) : ui::View(frame) { setBackgroundColor(base::Color::clear()); }
+
+UIViewQuizBase::UIViewQuizBase(base::Rect frame, MindlarkAppDelegate& appDelegate) : UIViewQuizBase(frame) {
+  setMindlarkAppDelegate(appDelegate);
 }

@@ -5,10 +5,15 @@
 #include <string>
 
 #include "Classes/MindlarkAppDelegate.h"
+#include "Classes/UIImageManager.h"
 #include "Classes/UIViewMenu.h"
 #include "Classes/UIViewMenuCell.h"
 #include "Classes/UIViewQuiz.h"
+#include "Classes/UIViewQuizBase.h"
+#include "KestrinAdLibrary/Advertisements.h"
+#include "platform/ui/image_view.h"
 #include "platform/ui/table_view.h"
+#include "platform/xml/XMLNode.h"
 #include "tests/app/shell_fixture.h"
 
 namespace {
@@ -142,6 +147,63 @@ TEST_F(ShellNavigationTest, AQuizWhoseDocumentsCannotBePlayedIsNotOpened) {
   EXPECT_EQ(menu_->frame(), kScreen);
   EXPECT_TRUE(menu_->isUserInteractionEnabled());
   EXPECT_EQ(app_->feedTemplateApplication(), "kept");
+}
+
+// The host may hand the delegate its window after making it; the launch uses the window it
+// holds then, and the one it held before is let go.
+TEST_F(ShellScreensTest, TheLaunchUsesTheWindowLastSet) {
+  auto first = std::make_shared<ui::Window>();
+  const std::weak_ptr<ui::Window> firstWindow = first;
+  app_ = std::make_shared<MindlarkAppDelegate>(std::move(first));
+  app_->setWindow(windowPointer());
+  EXPECT_TRUE(firstWindow.expired());
+  store::Application::shared().setDelegate(app_.get());
+  app_->applicationDidFinishLaunching(store::Application::shared());
+  ASSERT_TRUE(settle());
+
+  EXPECT_EQ(&app_->window(), &window());
+  ASSERT_NE(app_->viewMenu(), nullptr);
+  EXPECT_EQ(app_->viewMenu()->superview(), &window());
+  EXPECT_NE(dynamic_cast<const ui::ImageView*>(window().subviews().front().get()), nullptr) << "the background";
+}
+
+TEST_F(ShellNavigationTest, TheScreensTakeTheirPicturesFromTheImageStoreLastSet) {
+  wait(kAfterSlide);
+  auto images = std::make_unique<UIImageManager>();
+  UIImageManager& newImages = *images;
+  app_->setImageManager(std::move(images));
+  EXPECT_EQ(&app_->imageManager(), &newImages);
+
+  app_->gotoQuiz(entry(0));
+  ASSERT_NE(app_->viewQuiz(), nullptr);
+  const auto& background = dynamic_cast<const ui::ImageView&>(*app_->viewQuiz()->subviews().front());
+  const std::string file = xml::XMLNode::parseString(shelltest::textOf(*defaults().data(entry(0).settings())), "settings")
+                               .childNode("background")
+                               .childNode("image")
+                               .attributeValue(0);
+  // The store hands back what it holds under the key without loading the file again.
+  EXPECT_EQ(newImages.getImage(file, std::string(KEY_IMAGE_BACKGROUND)).surface(), background.image().surface());
+}
+
+TEST_F(ShellNavigationTest, TheQuizPlayerSetIsHeldWithoutOwningItAndTheAdEngineSetIsKept) {
+  auto player = std::make_shared<UIViewQuiz>(kScreen, *app_, entry(0));
+  app_->setViewQuiz(player);
+  EXPECT_EQ(app_->viewQuiz(), player.get());
+  player.reset();
+  EXPECT_EQ(app_->viewQuiz(), nullptr) << "the delegate does not own the player";
+
+  auto engine = std::make_unique<Advertisements>();
+  const Advertisements* newEngine = engine.get();
+  app_->setAdv(std::move(engine));
+  EXPECT_EQ(app_->adv(), newEngine);
+}
+
+TEST_F(ShellNavigationTest, ABaseViewMadeWithItsFrameAloneIsClearAndTakesItsDelegateLater) {
+  UIViewQuizBase view({10, 20, 30, 40});
+  EXPECT_EQ(view.frame(), (base::Rect{10, 20, 30, 40}));
+  EXPECT_EQ(view.backgroundColor(), base::Color::clear());
+  view.setMindlarkAppDelegate(*app_);
+  EXPECT_EQ(&view.mindlarkAppDelegate(), app_.get());
 }
 
 struct ResizeCase {
