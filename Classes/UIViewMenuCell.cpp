@@ -57,7 +57,7 @@ std::weak_ptr<UIViewMenuCell> UIViewMenuCell::weakSelf() {
 
 bool UIViewMenuCell::isReadyToPlay() const {
   const store::UserDefaults& defaults = store::userDefaults();
-  return defaults.contains(settings_) && defaults.contains(quiz_);
+  return defaults.contains(settings_) && defaults.contains(quiz_) && UIViewQuiz::canOpen(*this);
 }
 
 void UIViewMenuCell::downloadQuizResources() {
@@ -113,10 +113,10 @@ void UIViewMenuCell::finishDownload(bool lastCompleted) {
   activityIndicatorViewDownload_->stopAnimating();
   setStatusText("");
   setTableTouches(true);
-  // Documents that hold their root element but do not parse are stored all the same; they
+  // Documents that hold their root element but do not open are stored all the same; they
   // count as a failed download, so that the person hears of it and the next tap fetches
   // them again.
-  if (lastCompleted && isReadyToPlay() && UIViewQuiz::canOpen(*this)) {
+  if (lastCompleted && isReadyToPlay()) {
     ui::Animation::begin();
     ui::Animation::setDuration(kFadeSeconds);
     if (imageViewArrow_ != nullptr) imageViewArrow_->setAlpha(1);

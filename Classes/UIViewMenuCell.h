@@ -37,7 +37,9 @@ class UIViewMenuCell : public ui::View, public net::ConnectionDelegate {
   void connectionDidFinishLoading(const net::Connection& connection) override;
   void connectionDidFail(const net::Connection& connection, const net::Error& error) override;
 
-  // Both documents are stored (their contents are not examined).
+  // Both documents are stored and make a quiz that opens (UIViewQuiz::canOpen). Stored
+  // documents that do not open count as not stored: the row shows no arrow and a tap fetches
+  // them again.
   bool isReadyToPlay() const;
   // Requests both documents at once; does nothing while a download of this entry runs. The
   // catalogue table takes no touches until both requests have ended.
@@ -65,12 +67,10 @@ class UIViewMenuCell : public ui::View, public net::ConnectionDelegate {
   void setNewest(std::int32_t newest) { newest_ = newest; }
 
   // Dresses the entry in the catalogue's look: background, name, row colour, description,
-  // arrow and status, in that order, bottom to top. The name label takes the height its text
-  // needs (never more than its frame) when the entry is first displayed: measuring costs as
-  // much as the rest of the entry, and only the rows in sight are ever displayed.
+  // arrow and status, in that order, bottom to top. Right after the row colour the name
+  // label takes the height its text needs (never more than its frame).
   // Returns the arrow it made, which the entry also keeps (getArrow).
   ui::ImageView& applySkin(const CatalogueEntryLook& look, UIImageManager& images);
-  void drawRect(base::Rect rect) override;
 
   const std::string& identity() const { return identity_; }
   void setIdentity(std::string identity) { identity_ = std::move(identity); }
@@ -115,7 +115,6 @@ class UIViewMenuCell : public ui::View, public net::ConnectionDelegate {
   net::Connection connectionSettings_;
   net::Connection connectionQuiz_;
   ui::Label* labelStatus_ = nullptr;
-  ui::Label* labelNameToFit_ = nullptr;
   ui::ImageView* imageViewArrow_ = nullptr;
   std::int32_t popularity_ = 0;
   std::int32_t newest_ = 0;

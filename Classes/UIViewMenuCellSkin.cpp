@@ -20,6 +20,14 @@ std::shared_ptr<ui::ImageView> makeRowImage(const CatalogueImageLook& look, UIIm
   return view;
 }
 
+// The label keeps its x, y and width and takes the height its text needs within its frame,
+// so it never grows.
+void fitHeightToText(ui::Label& label) {
+  const base::Rect frame = label.frame();
+  const base::Size needed = graphics::measureText(label.text(), label.font(), frame.size, label.lineBreakMode());
+  label.setFrame({frame.x(), frame.y(), frame.width(), needed.height});
+}
+
 }  // namespace
 
 ui::ImageView& UIViewMenuCell::applySkin(const CatalogueEntryLook& look, UIImageManager& images) {
@@ -29,9 +37,9 @@ ui::ImageView& UIViewMenuCell::applySkin(const CatalogueEntryLook& look, UIImage
   nameLabel->setText(name());
   addSubview(nameLabel);
   look.name.style.applyTo(*nameLabel);
-  labelNameToFit_ = nameLabel.get();
 
   setBackgroundColor(look.color);
+  fitHeightToText(*nameLabel);
 
   auto descriptionLabel = makeRowLabel(look.description);
   descriptionLabel->setLineBreakMode(graphics::LineBreakMode::tailTruncation);
@@ -51,14 +59,4 @@ ui::ImageView& UIViewMenuCell::applySkin(const CatalogueEntryLook& look, UIImage
   arrow->setAlpha(ready ? 1 : 0);
   look.status.style.applyTo(*statusLabel);
   return *arrow;
-}
-
-void UIViewMenuCell::drawRect(base::Rect rect) {
-  ui::View::drawRect(rect);
-  if (labelNameToFit_ == nullptr) return;
-  ui::Label& label = *labelNameToFit_;
-  labelNameToFit_ = nullptr;
-  const base::Rect frame = label.frame();
-  const base::Size needed = graphics::measureText(label.text(), label.font(), frame.size, label.lineBreakMode());
-  label.setFrame({frame.x(), frame.y(), frame.width(), needed.height});
 }

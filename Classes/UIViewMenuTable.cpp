@@ -5,7 +5,6 @@
 #include "Classes/MindlarkAppDelegate.h"
 #include "Classes/UIViewMenu.h"
 #include "Classes/UIViewMenuCell.h"
-#include "Classes/UIViewQuiz.h"
 #include "Classes/Utility.h"
 #include "platform/base/log.h"
 #include "platform/base/text.h"
@@ -114,8 +113,7 @@ void UIViewMenu::didSelectRow(ui::TableView& table, ui::IndexPath indexPath) {
   const auto& cells = arrayViewMenuCells();
   if (indexPath.row < 0 || indexPath.row >= std::ssize(cells)) return;
   UIViewMenuCell& cell = *cells[indexPath.row];
-  // Stored documents that cannot open are fetched again.
-  if (cell.isReadyToPlay() && UIViewQuiz::canOpen(cell)) {
+  if (cell.isReadyToPlay()) {
     mindlarkAppDelegate().gotoQuiz(cell);
   } else if (Utility::isOnline()) {
     cell.downloadQuizResources();

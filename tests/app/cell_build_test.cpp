@@ -252,10 +252,13 @@ TEST_F(EntryBuild, EveryRowIsDressedByTheCataloguesSkin) {
   EXPECT_EQ(entry.getDummyIconImageView()->image().surface(), other.getDummyIconImageView()->image().surface());
 }
 
+// What the store holds of one of a quiz's documents.
+enum class Stored { nothing, whole, cutShort };
+
 struct ReadyCase {
   const char* name;
-  bool settingsStored;
-  bool quizStored;
+  Stored settings;
+  Stored quiz;
   friend void PrintTo(const ReadyCase& c, std::ostream* out) { *out << c.name; }
 };
 
@@ -274,23 +277,35 @@ TEST_F(EntryBuild, TheRowColourOfTheSkinIsTheEntrysBackgroundAndNoLabels) {
   }
 }
 
-class EntryArrow : public EntryBuild, public testing::WithParamInterface<ReadyCase> {};
+class EntryArrow : public EntryBuild, public testing::WithParamInterface<ReadyCase> {
+ protected:
+  void store(Stored what, const std::string& address, const std::string& document) {
+    if (what == Stored::nothing) return;
+    // Cut short, the document still holds its root element but no longer parses.
+    const std::string bytes = what == Stored::whole ? document : document.substr(0, document.size() / 2);
+    store::userDefaults().setData(address, base::bytesFromString(bytes));
+  }
+};
 
-TEST_P(EntryArrow, TheArrowShowsOnlyWhenBothDocumentsAreStored) {
+TEST_P(EntryArrow, TheArrowShowsOnlyWhenBothDocumentsAreStoredAndOpen) {
   const ReadyCase& c = GetParam();
-  if (c.settingsStored) store::userDefaults().setData(server_.url(menutest::settingsPath("a")), base::bytesFromString("x"));
-  if (c.quizStored) store::userDefaults().setData(server_.url(menutest::quizPath("a")), base::bytesFromString(""));
+  store(c.settings, server_.url(menutest::settingsPath("a")), menutest::resourceText("solar_system_settings.xml"));
+  store(c.quiz, server_.url(menutest::quizPath("a")), menutest::resourceText("solar_system_quiz.xml"));
   show(catalogue("1", quizzes({"a"}), ""));
   const UIViewMenuCell& entry = entryNamed("a");
-  const bool ready = c.settingsStored && c.quizStored;
+  const bool ready = c.settings == Stored::whole && c.quiz == Stored::whole;
   EXPECT_EQ(entry.isReadyToPlay(), ready);
   EXPECT_EQ(entry.getArrow()->alpha(), ready ? 1 : 0);
   EXPECT_EQ(entry.getStatus()->text(), "");
 }
 
 INSTANTIATE_TEST_SUITE_P(Documents, EntryArrow,
-                         testing::Values(ReadyCase{"Neither", false, false}, ReadyCase{"SettingsOnly", true, false},
-                                         ReadyCase{"QuizOnly", false, true}, ReadyCase{"Both", true, true}),
+                         testing::Values(ReadyCase{"Neither", Stored::nothing, Stored::nothing},
+                                         ReadyCase{"SettingsOnly", Stored::whole, Stored::nothing},
+                                         ReadyCase{"QuizOnly", Stored::nothing, Stored::whole},
+                                         ReadyCase{"Both", Stored::whole, Stored::whole},
+                                         ReadyCase{"SettingsCutShort", Stored::cutShort, Stored::whole},
+                                         ReadyCase{"QuizCutShort", Stored::whole, Stored::cutShort}),
                          [](const testing::TestParamInfo<ReadyCase>& info) { return std::string(info.param.name); });
 
 struct FitCase {
@@ -335,6 +350,42 @@ INSTANTIATE_TEST_SUITE_P(
                     // lines and shows its one line in the middle of it.
                     FitCase{"TwoLinesUnderALimitOfOne", "A name long enough to need a second line", 1, false}),
     [](const testing::TestParamInfo<FitCase>& info) { return std::string(info.param.name); });
+
+// Entries that the first screen does not draw: below the rows in sight, or in rows of no
+// width or no height. Their names are fitted all the same, when the entries are built.
+struct UnshownFitCase {
+  const char* name;
+  const char* rowWidth;
+  const char* rowHeight;
+  int entriesBefore;
+  friend void PrintTo(const UnshownFitCase& c, std::ostream* out) { *out << c.name; }
+};
+
+class EntryNameFitUnshown : public EntryBuild, public testing::WithParamInterface<UnshownFitCase> {};
+
+TEST_P(EntryNameFitUnshown, TheNameIsFittedWhenTheEntryIsBuilt) {
+  const UnshownFitCase& c = GetParam();
+  xml::XMLNode skin = xml::XMLNode::parseString(menutest::bundledSkin(), "ui");
+  xml::XMLNode row = skin.childNode("table").childNode("cell").childNode("coordinates");
+  row.updateAttribute(c.rowWidth, "width", "width");
+  row.updateAttribute(c.rowHeight, "height", "height");
+  std::vector<std::string> identities;
+  for (int i = 0; i < c.entriesBefore; ++i) identities.push_back("before" + std::to_string(i));
+  identities.push_back("a");
+  show(catalogue("1", quizzes(identities), menutest::listElement("popularity", identities), skin.toIndentedString()));
+  render();
+
+  const base::Size measured = graphics::measureText("Name a", graphics::Font::named("Helvetica-Bold", 15), {204, 35},
+                                                    graphics::LineBreakMode::tailTruncation);
+  ASSERT_LT(measured.height, 35);
+  EXPECT_EQ(label(entryNamed("a"), 2).frame(), (base::Rect{78, 6, 204, measured.height}));
+}
+
+INSTANTIATE_TEST_SUITE_P(Rows, EntryNameFitUnshown,
+                         testing::Values(UnshownFitCase{"BelowTheRowsInSight", "320", "80", 11},
+                                         UnshownFitCase{"RowOfNoHeight", "320", "0", 0},
+                                         UnshownFitCase{"RowOfNoWidth", "0", "80", 0}),
+                         [](const testing::TestParamInfo<UnshownFitCase>& info) { return std::string(info.param.name); });
 
 struct RowPixelCase {
   const char* name;

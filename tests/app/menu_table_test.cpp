@@ -8,6 +8,8 @@
 #include "Classes/UIViewQuiz.h"
 #include "Classes/Utility.h"
 #include "platform/store/environment.h"
+#include "platform/ui/image_view.h"
+#include "platform/ui/label.h"
 #include "platform/ui/segmented_control.h"
 #include "tests/app/menu_fixture.h"
 
@@ -250,21 +252,41 @@ INSTANTIATE_TEST_SUITE_P(Names, ToolbarBarStyle,
                                          BarStyleCase{"default", ui::BarStyle::standard},
                                          BarStyleCase{"", ui::BarStyle::standard}));
 
+// Rows: a stored quiz, one that is not stored, and one whose stored quiz document was cut
+// short in the store, so that it no longer opens.
 class CatalogueRowTap : public CatalogueTable {
  protected:
   void SetUp() override {
+    storeBrokenQuiz();
     launchWith(rowCatalogue());
     storeQuizDocuments("stored");
   }
   std::string rowCatalogue() {
-    return catalogue("1", quizElement(server_.origin(), "stored") + quizElement(server_.origin(), "missing"),
-                     listElement("popularity", {"stored", "missing"}));
+    return catalogue("1",
+                     quizElement(server_.origin(), "stored") + quizElement(server_.origin(), "missing") +
+                         quizElement(server_.origin(), "broken"),
+                     listElement("popularity", {"stored", "missing", "broken"}));
   }
-  std::size_t documentRequests() {
-    return server_.receivedFor(menutest::settingsPath("missing")).size() +
-           server_.receivedFor(menutest::quizPath("missing")).size();
+  void storeBrokenQuiz() {
+    storeQuizDocuments("broken");
+    const std::string quiz = menutest::resourceText("solar_system_quiz.xml");
+    store::userDefaults().setData(server_.url(menutest::quizPath("broken")),
+                                  base::bytesFromString(quiz.substr(0, quiz.size() / 2)));
+  }
+  std::size_t documentRequests(std::string_view identity = "missing") {
+    return server_.receivedFor(menutest::settingsPath(identity)).size() +
+           server_.receivedFor(menutest::quizPath(identity)).size();
   }
 };
+
+// A quiz whose stored documents do not open is shown and tapped as one that is not stored.
+struct UnstoredRowCase {
+  const char* identity;
+  int row;
+  friend void PrintTo(const UnstoredRowCase& c, std::ostream* out) { *out << c.identity; }
+};
+
+class CatalogueUnstoredRowTap : public CatalogueRowTap, public testing::WithParamInterface<UnstoredRowCase> {};
 
 // The catalogue comes after the shell's slide has ended and turned the screen's touches on,
 // so that only the table's own switch-off keeps a tap out during the fade.
@@ -303,10 +325,17 @@ TEST_F(CatalogueRowTap, AStoredQuizOpensAtOnceEvenOffline) {
   EXPECT_EQ(server_.received().size(), 0u);
 }
 
-TEST_F(CatalogueRowTap, AMissingQuizOfflineShowsTheRowAlertAndStartsNothing) {
+TEST_P(CatalogueUnstoredRowTap, OfflineShowsTheRowAlertAndStartsNothing) {
+  const UnstoredRowCase& c = GetParam();
   wait(UIViewMenu::kFadeSeconds + 0.05);
+  render();
+  const UIViewMenuCell* entry = entryShownInRow(menu(), c.row);
+  ASSERT_NE(entry, nullptr);
+  ASSERT_EQ(entry->identity(), c.identity);
+  EXPECT_EQ(entry->getArrow()->alpha(), 0);
+  EXPECT_EQ(entry->getStatus()->text(), "");
   environment_.setNetwork(net::NetworkMode::off);
-  tapRow(1);
+  tapRow(c.row);
   ASSERT_NE(alert(), nullptr);
   EXPECT_EQ(alert()->title(), "");
   EXPECT_EQ(alert()->message(), "Internet is not available.");
@@ -321,15 +350,23 @@ TEST_F(CatalogueRowTap, AMissingQuizOfflineShowsTheRowAlertAndStartsNothing) {
   EXPECT_EQ(delegate_->viewQuiz(), nullptr);
 }
 
-TEST_F(CatalogueRowTap, AMissingQuizOnlineIsDownloadedAndThenOpened) {
-  server_.serve(menutest::settingsPath("missing"), menutest::resourceText("solar_system_settings.xml"));
-  server_.serve(menutest::quizPath("missing"), menutest::resourceText("solar_system_quiz.xml"));
+TEST_P(CatalogueUnstoredRowTap, OnlineIsDownloadedAndThenOpened) {
+  const UnstoredRowCase& c = GetParam();
+  server_.serve(menutest::settingsPath(c.identity), menutest::resourceText("solar_system_settings.xml"));
+  server_.serve(menutest::quizPath(c.identity), menutest::resourceText("solar_system_quiz.xml"));
   wait(UIViewMenu::kFadeSeconds + 0.05);
-  tapRow(1);
+  tapRow(c.row);
   EXPECT_FALSE(menu().getTableView()->isUserInteractionEnabled());
   ASSERT_TRUE(settle());
-  EXPECT_EQ(documentRequests(), 2u);
+  EXPECT_EQ(documentRequests(c.identity), 2u);
+  EXPECT_EQ(storedData(server_.url(menutest::quizPath(c.identity))), menutest::resourceText("solar_system_quiz.xml"));
   ASSERT_NE(delegate_->viewQuiz(), nullptr);
 }
+
+INSTANTIATE_TEST_SUITE_P(Quizzes, CatalogueUnstoredRowTap,
+                         testing::Values(UnstoredRowCase{"missing", 1}, UnstoredRowCase{"broken", 2}),
+                         [](const testing::TestParamInfo<UnstoredRowCase>& info) {
+                           return std::string(info.param.identity);
+                         });
 
 }  // namespace
