@@ -4,15 +4,21 @@
 #include <cctype>
 #include <filesystem>
 #include <optional>
+#include <set>
+#include <string>
+#include <system_error>
 #include <utility>
 
 #include "KestrinAdLibrary/Advertisements.h"
+#include "platform/base/log.h"
 #include "platform/net/url.h"
 #include "platform/runloop/run_loop.h"
 #include "platform/store/environment.h"
 #include "platform/store/files.h"
 
 namespace {
+
+constexpr std::string_view kCacheFilePrefix = "ads-";
 
 enum class CacheFormat { none, png, jpeg };
 
@@ -38,6 +44,22 @@ void writeAs(CacheFormat format, const base::Bytes& downloaded, const std::files
   if (!encoded.empty()) store::writeFileAtomically(path, encoded);
 }
 
+// Runs on a thread of its own.
+void removeCachedFilesOtherThan(const std::filesystem::path& folder, const std::set<std::string>& kept) {
+  std::error_code error;
+  for (std::filesystem::directory_iterator file(folder, error), end; !error && file != end; file.increment(error)) {
+    const std::string name = file->path().filename().string();
+    if (!name.starts_with(kCacheFilePrefix) || kept.contains(name)) continue;
+    std::error_code removeError;
+    if (!file->is_regular_file(removeError)) continue;
+    if (std::filesystem::remove(file->path(), removeError)) {
+      base::log("Removed the cached ad image " + name);
+    } else {
+      base::log("Could not remove the cached ad image " + name + ": " + removeError.message());
+    }
+  }
+}
+
 }  // namespace
 
 AdUtilities& AdUtilities::sharedAdUtilities(std::weak_ptr<Advertisements> adv) {
@@ -51,7 +73,16 @@ AdUtilities::AdUtilities(std::weak_ptr<Advertisements> adv) : adv_(std::move(adv
 
 AdUtilities::~AdUtilities() { connection_.cancel(); }
 
-std::string AdUtilities::cacheFileName(std::string_view imageUrl) { return "ads-" + net::lastPathComponent(imageUrl); }
+std::string AdUtilities::cacheFileName(std::string_view imageUrl) {
+  return std::string(kCacheFilePrefix) + net::lastPathComponent(imageUrl);
+}
+
+void AdUtilities::removeImagesOtherThan(const std::vector<std::string>& imageUrls) {
+  std::set<std::string> kept;
+  for (const std::string& imageUrl : imageUrls) kept.insert(cacheFileName(imageUrl));
+  runloop::RunLoop::main().startThread(
+      [folder = store::documents().path(), kept = std::move(kept)] { removeCachedFilesOtherThan(folder, kept); });
+}
 
 void AdUtilities::cacheImage(const std::string& imageUrl) {
   if (adIsLoading_) return;

@@ -3,6 +3,7 @@
 #include <memory>
 #include <string>
 #include <string_view>
+#include <vector>
 
 #include "platform/base/bytes.h"
 #include "platform/graphics/image.h"
@@ -37,6 +38,10 @@ class AdUtilities : public net::ConnectionDelegate, public std::enable_shared_fr
   graphics::Image getCachedImage(const std::string& imageUrl);
   // The name of the address's file in the documents folder.
   static std::string cacheFileName(std::string_view imageUrl);
+  // Removes every cached image but those of these addresses, on a thread of its own (the
+  // removals wait for the disk), so that images no configuration names any more do not
+  // pile up. The folder's other files stay.
+  static void removeImagesOtherThan(const std::vector<std::string>& imageUrls);
 
   void connectionDidReceiveData(const net::Connection& connection, const base::Bytes& chunk) override;
   void connectionDidFinishLoading(const net::Connection& connection) override;

@@ -112,6 +112,7 @@ class Advertisements : private RequestDelegate,
   bool addFullScreenNetworks(const plist::Array& entries);
   void addBannerNetworks(const plist::Array& entries);
   bool addAnalyticNetworks(const plist::Array& entries);
+  // Also lets the image cache drop the images this configuration no longer names.
   void acceptConfiguration();
   void rejectConfiguration();
 
@@ -142,8 +143,9 @@ class Advertisements : private RequestDelegate,
   void adOfKindLoaded(int adKind, bool initial);
 
   // Full screen (AdvertisementsFullScreen.cpp).
-  // Places the view over the full-screen host view when the last successful network is one
-  // whose view can be shown and no hide is pending; clears the busy and hide-pending flags.
+  // Places the view, when there is one, over the full-screen host view when the last
+  // successful network is one whose view can be shown and no hide is pending; clears the busy
+  // and hide-pending flags.
   void fullScreenAdSucceed(std::shared_ptr<ui::View> view);
   // The next full-screen network in list order.
   void fullScreenAdFailed();
@@ -156,6 +158,8 @@ class Advertisements : private RequestDelegate,
   // A refused configuration: clears the busy flags of both kinds and the full-screen
   // hide-pending flag, telling the delegate nothing.
   void AllNetworksFailed();
+  // A configuration that keeps no analytics network: nothing follows from it.
+  void analyticAllNetworksFailed();
   // The delegate hears AllNetworksFailed(adKind).
   void delegate_failed(int adKind);
   // The image cache tells the engine when the house advertisement's image is available.
@@ -181,6 +185,15 @@ class Advertisements : private RequestDelegate,
   void KestrinFS_ADClicked();
   void KestrinFS_ContinueClicked();
   void destroyKestrinFS();
+  // The image addresses of the full-screen list's house advertisement entries.
+  std::vector<std::string> houseAdImageUrls() const;
+  // The GreyStripe network: the system holds no client of it, so there is nothing to start
+  // or give up, and nothing sends the two display answers.
+  void initGreyStripe(const std::string& key);
+  void destroyGreyStripe();
+  // Its full-screen display opens its own content: shows and hides wait for its close.
+  void greystripeDisplayWillOpen();
+  void greystripeDisplayWillClose();
 
   // Banner (AdvertisementsBanner.cpp).
   // The banner kind's network names: a banner the mediation view got from one of its own
@@ -240,6 +253,8 @@ class Advertisements : private RequestDelegate,
   // advertisement.
   void mobClixBanner_init(const std::string& key);
   void mobClixBanner_destroy();
+  // Unhides the mediation view. Nothing in the application calls it.
+  void makeBannerVisible();
   // The AdMob client's delegate.
   std::string publisherId() override;
   bool useTestAd() override;

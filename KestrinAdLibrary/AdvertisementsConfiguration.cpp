@@ -4,6 +4,7 @@
 #include <string_view>
 #include <utility>
 
+#include "KestrinAdLibrary/AdUtilities.h"
 #include "KestrinAdLibrary/Advertisements.h"
 #include "platform/base/log.h"
 #include "platform/net/reachability.h"
@@ -157,7 +158,10 @@ int Advertisements::startNetworks() {
     ++failures;
     otherAllNetworksFailed();
   }
-  if (!addAnalyticNetworks(entriesOf(preConfigData_, "analytic"))) ++failures;
+  if (!addAnalyticNetworks(entriesOf(preConfigData_, "analytic"))) {
+    ++failures;
+    analyticAllNetworksFailed();
+  }
   return failures;
 }
 
@@ -171,8 +175,8 @@ void Advertisements::readEventFlags() {
 bool Advertisements::addFullScreenNetworks(const plist::Array& entries) {
   forEachKeyedEntry(entries, [this](const plist::Value& entry, std::string_view network, const std::string& key0) {
     if (network == "GreyStripe") {
-      // Its client has nothing to start.
       fullScreen_.networks.push_back(entry);
+      initGreyStripe(key0);
     } else if (network == "MobClix") {
       fullScreen_.networks.push_back(entry);
       initMobclix(key0);
@@ -218,6 +222,8 @@ bool Advertisements::addAnalyticNetworks(const plist::Array& entries) {
 
 void Advertisements::acceptConfiguration() {
   isNetworksInitialized_ = 2;
+  // The accepted configuration stays for the run: no image it does not name is asked for.
+  AdUtilities::removeImagesOtherThan(houseAdImageUrls());
   if (auto delegate = delegate_.lock()) delegate->AdSystemInitialized();
   FullScreenAdLoaded(true);
   OtherAdLoaded(true);

@@ -87,6 +87,8 @@ void Advertisements::AllNetworksFailed() {
   FShideRequestInQue_ = false;
 }
 
+void Advertisements::analyticAllNetworksFailed() {}
+
 void Advertisements::delegate_failed(int adKind) {
   if (auto delegate = delegate_.lock()) delegate->AllNetworksFailed(adKind);
 }

@@ -1,10 +1,13 @@
 #include <memory>
+#include <string>
+#include <vector>
 
 #include "KestrinAdLibrary/AdUtilities.h"
 #include "KestrinAdLibrary/Advertisements.h"
 #include "platform/base/geometry.h"
 #include "platform/graphics/image.h"
 #include "platform/net/reachability.h"
+#include "platform/plist/property_list.h"
 #include "platform/store/application.h"
 #include "platform/ui/button.h"
 #include "platform/ui/view.h"
@@ -61,3 +64,30 @@ void Advertisements::KestrinFS_ADClicked() { store::Application::shared().openUR
 void Advertisements::KestrinFS_ContinueClicked() { hideFullScreenAd(); }
 
 void Advertisements::destroyKestrinFS() { kestrinFSAdView_.reset(); }
+
+std::vector<std::string> Advertisements::houseAdImageUrls() const {
+  std::vector<std::string> imageUrls;
+  for (const plist::Value& entry : fullScreen_.networks) {
+    const std::string* network = plist::findString(entry, "network");
+    const std::string* imageUrl = plist::findString(entry, "key1");
+    if (network != nullptr && *network == kHouseNetwork && imageUrl != nullptr) imageUrls.push_back(*imageUrl);
+  }
+  return imageUrls;
+}
+
+void Advertisements::initGreyStripe(const std::string&) {}
+
+void Advertisements::destroyGreyStripe() {}
+
+void Advertisements::greystripeDisplayWillOpen() {
+  fullScreen_.browserMode = true;
+  // The display is the client's own: there is no view to place, only the request to end.
+  fullScreenAdSucceed(nullptr);
+  FullScreenAdLoaded(false);
+}
+
+void Advertisements::greystripeDisplayWillClose() {
+  // Cleared first: the hide refuses while the browser mode is set.
+  fullScreen_.browserMode = false;
+  hideFullScreenAd();
+}

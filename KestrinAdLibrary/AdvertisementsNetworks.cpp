@@ -88,6 +88,10 @@ void Advertisements::mobClixBanner_destroy() {
   mobClixViewBanner_.reset();
 }
 
+void Advertisements::makeBannerVisible() {
+  if (rollerView_) rollerView_->setHidden(false);
+}
+
 std::string Advertisements::publisherId() { return admobKey_; }
 
 bool Advertisements::useTestAd() { return admobTestMode_; }

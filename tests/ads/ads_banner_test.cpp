@@ -50,20 +50,35 @@ TEST_F(BannerTest, FirstBannerAfterAcceptanceIsReportedOnceWhenItArrives) {
   deliverBanner(roller(), kBlue);
   EXPECT_EQ(delegate->calls, Calls{});
   EXPECT_EQ(render().at(160, kBannerProbeY), Pixel::of(kBlue));
+  EXPECT_EQ(access().lastTried(kBanner), "AdWhirl");
+  EXPECT_EQ(access().lastSuccessful(kBanner), "AdWhirl");
 }
 
+// 320 wide whatever the host's width.
 TEST_F(BannerTest, BannerSitsOnTheBottomEdgeOfWhateverHostViewItIsGiven) {
   startWithBannerPlaced();
-  for (const float height : {480.0f, 460.0f}) {
-    SCOPED_TRACE(height);
-    auto host = add(std::make_shared<ui::View>(base::Rect{0, 0, 320, height}));
+  for (const base::Size hostSize : {base::Size{320, 480}, base::Size{320, 460}, base::Size{480, 320}}) {
+    SCOPED_TRACE(hostSize.height);
+    auto host = add(std::make_shared<ui::View>(base::Rect{{0, 0}, hostSize}));
     adv->hideAd();
     adv->setView320x50(host);
     adv->showAd(0);
     ASSERT_EQ(roller().superview(), host.get());
-    EXPECT_EQ(roller().frame(), (base::Rect{0, height - 50, 320, 50}));
+    EXPECT_EQ(roller().frame(), (base::Rect{0, hostSize.height - 50, 320, 50}));
     EXPECT_EQ(host->subviews().back().get(), &roller());
   }
+}
+
+TEST_F(BannerTest, MakeBannerVisibleUnhidesTheMediationView) {
+  access().makeBannerVisible();  // no mediation view yet: nothing happens
+  startWithBannerPlaced();
+  roller().setHidden(true);
+  ASSERT_NE(render().at(160, kBannerProbeY), Pixel::of(kRed));
+
+  access().makeBannerVisible();
+
+  EXPECT_FALSE(roller().isHidden());
+  EXPECT_EQ(render().at(160, kBannerProbeY), Pixel::of(kRed));
 }
 
 struct Refusal {

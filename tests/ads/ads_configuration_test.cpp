@@ -42,6 +42,40 @@ TEST_F(AdsConfigurationTest, TheSecondStageCarriesTheFourParametersAndAnAccepted
   EXPECT_EQ(access().networks(kFullScreen), (std::vector<std::string>{"GreyStripe"}));
 }
 
+// The server may send either form of property list; binary replies of both stages serve as
+// the XML ones do, up to the showing of the house advertisement they name.
+TEST_F(AdsConfigurationTest, BinaryPropertyListsServeThroughTheWholeEngine) {
+  server.serve(adstest::kAddressPath,
+               adstest::asText(plist::toBinary(Dictionary{{"url", server.url(adstest::kConfigurationPath)}})));
+  const Dictionary configuration{
+      {"end_data", true},
+      {"status", true},
+      {"fullscreen_show_in_mainmenu", 1},
+      {"other_show_always", true},
+      {"adwhirl_key", "roller"},
+      {"fullscreen", Array{entry("KestrinFS", "https://store.example/app",
+                                 {{"key1", server.url("/house.png")}, {"percent", 100}})}},
+      {"other", Array{entry("AdMob", "admob", {{"test_mode", 1}})}},
+      {"analytic", Array{entry("FlurryAnalytic", "flurry")}}};
+  server.serve(adstest::kConfigurationPath, adstest::asText(plist::toBinary(configuration)));
+  serveTestPicture("/house.png");
+
+  start();
+
+  ASSERT_TRUE(accepted());
+  EXPECT_EQ(delegate->calls, (Calls{"AdSystemInitialized", "firstAdLoaded yes"}));
+  EXPECT_EQ(access().events(kFullScreen), (std::array<int, 4>{0, 1, 0, 0}));
+  EXPECT_EQ(access().events(kBanner), (std::array<int, 4>{0, 0, 0, 1}));
+  EXPECT_EQ(access().networks(kBanner), (std::vector<std::string>{"AdMob"}));
+  EXPECT_EQ(access().admobKey(), "admob");
+  EXPECT_TRUE(access().admobTestMode());
+  EXPECT_EQ(access().analytics(), (std::vector<std::string>{"FlurryAnalytic"}));
+  delegate->calls.clear();
+  EXPECT_EQ(adv->showFullScreenAd(Advertisements::kMomentMainMenu), 2);
+  EXPECT_EQ(delegate->calls, Calls{"AdViewOpen yes"});
+  EXPECT_TRUE(isOnScreen(access().houseView()));
+}
+
 TEST_F(AdsConfigurationTest, AnAddressWithAQueryGetsTheParametersAfterAnAmpersand) {
   serveAddress(Dictionary{{"url", server.url(std::string(adstest::kConfigurationPath) + "?site=7")}});
   start(adstest::acceptedConfiguration());

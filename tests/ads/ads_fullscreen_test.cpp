@@ -144,6 +144,86 @@ TEST_F(FullScreenFlowTest, ConfigurationNotReadyAnswersOneAndOnlyNoConfiguration
   EXPECT_EQ(requestsFor(adstest::kAddressPath), 2u);
 }
 
+// Each showing walks from the top of the list again: here the pick's network fails and the
+// walk goes on to the house advertisement, at the first showing and at the second.
+TEST_F(FullScreenFlowTest, EveryShowingWalksTheListFromItsTop) {
+  readyWithCachedHouseAd({Advertisements::kMomentMainMenu});
+  access().makeReady({weighted("KestrinFS", 50), weighted("GreyStripe", 50)}, {Advertisements::kMomentMainMenu});
+  draw(51);
+
+  for (int showing = 1; showing <= 2; ++showing) {
+    SCOPED_TRACE(showing);
+    delegate->calls.clear();
+    EXPECT_EQ(adv->showFullScreenAd(Advertisements::kMomentMainMenu), 2);
+    EXPECT_EQ(delegate->calls, Calls{"AdViewOpen yes"});
+    EXPECT_TRUE(isOnScreen(access().houseView()));
+    tap({160, 400});  // "Continue"
+  }
+}
+
+// The delegate hears that no network is left while the request is still under way, so that
+// a show from inside its answer is refused rather than started over the ending one.
+TEST_F(FullScreenFlowTest, NoNetworkLeftIsReportedBeforeTheRequestEnds) {
+  std::vector<bool> busyWhenReported;
+  delegate->whenAllFailed = [this, &busyWhenReported] { busyWhenReported.push_back(access().busy(kFullScreen)); };
+  access().makeReady({weighted("GreyStripe", 100)}, {Advertisements::kMomentMainMenu});
+
+  draw(0);  // the pick finds no entry
+  adv->showFullScreenAd(Advertisements::kMomentMainMenu);
+  draw(1);  // the pick's entry fails and the walk finds none after it
+  adv->showFullScreenAd(Advertisements::kMomentMainMenu);
+
+  EXPECT_EQ(busyWhenReported, (std::vector<bool>{true, true}));
+  EXPECT_FALSE(access().busy(kFullScreen));
+}
+
+// A failed fetch clears every event flag, so no later showing, at any moment, fetches again.
+struct FailedFetch {
+  const char* name;
+  void (*fail)(FullScreenFlowTest&);
+};
+
+class FullScreenAfterAFailedFetchTest : public FullScreenFlowTest, public testing::WithParamInterface<FailedFetch> {};
+
+TEST_P(FullScreenAfterAFailedFetchTest, NoShowingFetchesAgain) {
+  GetParam().fail(*this);
+  ASSERT_EQ(access().state(), 0);
+  ASSERT_TRUE(settle());
+  delegate->calls.clear();
+  server.clearReceived();
+
+  for (int moment = Advertisements::kMomentStartUp; moment <= Advertisements::kMomentAlways; ++moment) {
+    EXPECT_EQ(adv->showFullScreenAd(moment), 0) << moment;
+  }
+  ASSERT_TRUE(settle());
+
+  EXPECT_EQ(delegate->calls, Calls(4, "AllNetworksFailed 0"));
+  EXPECT_TRUE(server.received().empty());
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    FullScreen, FullScreenAfterAFailedFetchTest,
+    testing::Values(FailedFetch{"OfflineAtLaunch",
+                                [](FullScreenFlowTest& test) {
+                                  test.environment.setNetwork(net::NetworkMode::off);
+                                  test.adv->initAdSystem("1003", test.delegate);
+                                  test.environment.setNetwork(net::NetworkMode::on);
+                                }},
+                    // A refused configuration kept its always flag, and the fetch that a
+                    // showing started with it broke off before any reply.
+                    FailedFetch{"AfterARefusalThatShowedAlways",
+                                [](FullScreenFlowTest& test) {
+                                  test.start({{"end_data", 1}, {"status", false}, {"fullscreen_show_always", 1}});
+                                  test.server.serve(adstest::kAddressPath,
+                                                    {200, "<plist>cut</plist>", "text/xml", true});
+                                  EXPECT_EQ(test.adv->showFullScreenAd(Advertisements::kMomentStartUp), 1);
+                                  ASSERT_TRUE(test.settle());
+                                  EXPECT_EQ(test.requestsFor(adstest::kAddressPath), 2u);
+                                  // The refusal of the showing, then the failed fetch.
+                                  EXPECT_EQ(test.delegate->calls, Calls(2, "AllNetworksFailed 0"));
+                                }}),
+    adstest::CaseName());
+
 TEST_F(FullScreenFlowTest, AHideDuringARequestKeepsItsAdvertisementOff) {
   readyWithCachedHouseAd({Advertisements::kMomentMainMenu});
   access().makeReady({weighted("Unstarted", 100)}, {Advertisements::kMomentMainMenu});
@@ -185,6 +265,40 @@ TEST_F(FullScreenFlowTest, ContinueClosesTheAdvertisement) {
   // A hide with nothing on screen has no effect.
   adv->hideFullScreenAd();
   EXPECT_EQ(delegate->calls, Calls{"AdViewClose yes"});
+}
+
+TEST_F(FullScreenFlowTest, AGreyStripeDisplayOpeningEndsTheRequestAndFreezesShowsAndHides) {
+  access().makeReady({weighted("Unstarted", 100)}, {Advertisements::kMomentMainMenu});
+  adv->showFullScreenAd(Advertisements::kMomentMainMenu);
+  adv->hideFullScreenAd();
+  ASSERT_TRUE(access().busy(kFullScreen));
+  ASSERT_TRUE(access().hidePending());
+
+  access().greystripeDisplayWillOpen();
+
+  EXPECT_TRUE(access().browserMode());
+  EXPECT_FALSE(access().busy(kFullScreen));
+  EXPECT_FALSE(access().hidePending());
+  // The display is the client's own: nothing is placed, and it counts as the first
+  // full-screen advertisement.
+  EXPECT_TRUE(window().subviews().empty());
+  EXPECT_EQ(delegate->calls, Calls{"firstAdLoaded yes"});
+  EXPECT_EQ(adv->showFullScreenAd(Advertisements::kMomentMainMenu), 0);
+}
+
+TEST_F(FullScreenFlowTest, AGreyStripeDisplayClosingClosesTheAdvertisementOnScreen) {
+  readyWithCachedHouseAd({Advertisements::kMomentMainMenu});
+  adv->showFullScreenAd(Advertisements::kMomentMainMenu);
+  access().greystripeDisplayWillOpen();
+  adv->hideFullScreenAd();
+  ASSERT_TRUE(isOnScreen(access().houseView()));
+  delegate->calls.clear();
+
+  access().greystripeDisplayWillClose();
+
+  EXPECT_FALSE(access().browserMode());
+  EXPECT_EQ(delegate->calls, Calls{"AdViewClose yes"});
+  EXPECT_FALSE(isOnScreen(access().houseView()));
 }
 
 TEST_F(FullScreenFlowTest, HidesDoNothingWhileALandingPageIsOpen) {

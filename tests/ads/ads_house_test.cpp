@@ -178,6 +178,36 @@ TEST_F(HouseAdConfigurationTest, TheFirstAdvertisementIsReportedWhenItsImageHasA
   EXPECT_TRUE(isOnScreen(access().houseView()));
 }
 
+// The first entry makes the view and asks for its image; the later entry's addresses are
+// the ones in force, so the first showing finds their image missing and fetches it.
+TEST_F(HouseAdConfigurationTest, OfTwoHouseEntriesTheLaterOnesAddressesServe) {
+  const auto houseEntry = [this](const std::string& name, int percent) {
+    return adstest::entry("KestrinFS", "https://store.example/" + name,
+                          {{"key1", server.url("/" + name + ".png")}, {"percent", percent}});
+  };
+  const plist::Array houseEntries{houseEntry("first", 100), houseEntry("second", 0)};
+  serveConfiguration(
+      plist::Dictionary{{"end_data", 1}, {"fullscreen_show_in_mainmenu", 1}, {"fullscreen", houseEntries}});
+  serveTestPicture("/first.png");
+  serveTestPicture("/second.png");
+
+  start();
+  EXPECT_EQ(requestsFor("/first.png"), 1u);
+  EXPECT_EQ(requestsFor("/second.png"), 0u);
+
+  delegate->calls.clear();
+  EXPECT_EQ(adv->showFullScreenAd(Advertisements::kMomentMainMenu), 2);
+  EXPECT_EQ(delegate->calls, Calls{"AllNetworksFailed 0"});
+  ASSERT_TRUE(settle());
+  EXPECT_EQ(requestsFor("/second.png"), 1u);
+
+  delegate->calls.clear();
+  EXPECT_EQ(adv->showFullScreenAd(Advertisements::kMomentMainMenu), 2);
+  EXPECT_EQ(delegate->calls, Calls{"AdViewOpen yes"});
+  tap({160, 240});
+  EXPECT_EQ(opened, std::vector<std::string>{"https://store.example/second"});
+}
+
 TEST_F(HouseAdConfigurationTest, ACachedImageIsReportedAtTheConfigurationsAcceptance) {
   serveHouseConfiguration();
   ASSERT_TRUE(store::documents().writeAtomically("ads-house.png", adstest::testPicture().encodePng()));

@@ -1,6 +1,9 @@
 #include <gtest/gtest.h>
 
+#include <filesystem>
 #include <memory>
+#include <optional>
+#include <set>
 #include <string>
 #include <vector>
 
@@ -13,23 +16,25 @@
 namespace {
 
 using adstest::asText;
+using adstest::Calls;
 using adstest::testPicture;
 
 enum class Written { none, png, jpeg };
+
+Written written(const std::string& fileName) {
+  const std::optional<base::Bytes> bytes = store::documents().read(fileName);
+  if (!bytes) return Written::none;
+  if (graphics::codecs::looksLikePng(*bytes)) return Written::png;
+  if (graphics::codecs::looksLikeJpeg(*bytes)) return Written::jpeg;
+  ADD_FAILURE() << fileName << " holds neither PNG nor JPEG";
+  return Written::none;
+}
 
 class ImageCacheTest : public testsupport::UiTest {
  protected:
   ~ImageCacheTest() override { settle(); }
 
   void servePicture(const std::string& path) { adstest::serveTestPicture(server, path); }
-  Written written(const std::string& fileName) const {
-    const std::optional<base::Bytes> bytes = store::documents().read(fileName);
-    if (!bytes) return Written::none;
-    if (graphics::codecs::looksLikePng(*bytes)) return Written::png;
-    if (graphics::codecs::looksLikeJpeg(*bytes)) return Written::jpeg;
-    ADD_FAILURE() << fileName << " holds neither PNG nor JPEG";
-    return Written::none;
-  }
   // After a download that failed: a good one of the same name is written, and holds the
   // whole picture and nothing of the failed one.
   void expectTheNextDownloadCachedWhole() {
@@ -170,6 +175,116 @@ TEST_F(ImageCacheTest, DotsInsideTheLastComponentStillNameTheCachedFile) {
   EXPECT_EQ(written("ads-promo..png"), Written::png);
   EXPECT_FALSE(cache->getCachedImage(server.url("/promo..png")).isEmpty());
   EXPECT_EQ(server.received().size(), 1u);
+}
+
+// The engine, ready and still waiting for its first full-screen advertisement, hears of
+// one at the end of every completed download, whether or not a file could be written; a
+// download that fails tells it nothing.
+struct DownloadCase {
+  const char* name;
+  std::string path;
+  // None: the connection is refused.
+  std::optional<testsupport::ContentServer::Reply> reply;
+  Written written;
+  bool told;
+};
+
+class ImageCacheReportTest : public adstest::AdsTest, public testing::WithParamInterface<DownloadCase> {};
+
+TEST_P(ImageCacheReportTest, TheEngineHearsOfEveryCompletedDownload) {
+  const DownloadCase& download = GetParam();
+  access().setConfigurationState(2);
+  const auto reporting = std::make_shared<AdUtilities>(access().weakEngine());
+  net::testing::RefusingPort refusing;
+  const std::string url = download.reply ? server.url(download.path) : refusing.url(download.path);
+  if (download.reply) server.serve(download.path, *download.reply);
+
+  reporting->cacheImage(url);
+  ASSERT_TRUE(settle());
+
+  EXPECT_EQ(written(AdUtilities::cacheFileName(url)), download.written);
+  EXPECT_EQ(delegate->calls, download.told ? Calls{"firstAdLoaded yes"} : Calls{});
+}
+
+testsupport::ContentServer::Reply pictureReply() { return {200, asText(testPicture().encodePng()), "image/png"}; }
+
+const testsupport::ContentServer::Reply kNoImage{404, "<html>not here</html>", "text/html"};
+
+INSTANTIATE_TEST_SUITE_P(
+    Downloads, ImageCacheReportTest,
+    testing::Values(DownloadCase{"png", "/house.png", pictureReply(), Written::png, true},
+                    DownloadCase{"jpeg", "/house.jpeg", pictureReply(), Written::jpeg, true},
+                    DownloadCase{"imageUnderAGifName", "/house.gif", pictureReply(), Written::none, true},
+                    DownloadCase{"imageWithoutAnExtension", "/house", pictureReply(), Written::none, true},
+                    DownloadCase{"noImageUnderAGifName", "/house.gif", kNoImage, Written::none, true},
+                    DownloadCase{"noImageUnderAPngName", "/house.png", kNoImage, Written::none, true},
+                    DownloadCase{"refused", "/house.png", std::nullopt, Written::none, false}),
+    adstest::CaseName());
+
+// Once a configuration is accepted, the cache keeps only the images it names: those of
+// every house advertisement entry. The folder's other files stay, and a configuration that
+// is not accepted removes nothing.
+struct PruneCase {
+  const char* name;
+  std::vector<std::string> houseImages;
+  bool accepted;
+  std::set<std::string> remaining;
+};
+
+class ImageCachePruneTest : public adstest::AdsTest, public testing::WithParamInterface<PruneCase> {
+ protected:
+  static std::set<std::string> documentNames() {
+    std::set<std::string> names;
+    for (const auto& file : std::filesystem::directory_iterator(store::documents().path())) {
+      const std::string name = file.path().filename().string();
+      if (!name.starts_with(".")) names.insert(name);
+    }
+    return names;
+  }
+};
+
+const std::set<std::string> kEveryDocument{"ads-house.png", "ads-spare.jpg", "ads-old.png",
+                                           "ads-older.jpeg", "admob_app_open", "notes.txt"};
+
+TEST_P(ImageCachePruneTest, KeepsOnlyTheImagesTheAcceptedConfigurationNames) {
+  for (const std::string& name : kEveryDocument) {
+    const base::Bytes bytes = name.starts_with("ads-") ? testPicture().encodePng() : base::Bytes{};
+    ASSERT_TRUE(store::documents().writeAtomically(name, bytes));
+  }
+  plist::Array fullScreen{adstest::entry("GreyStripe", "grey")};
+  for (const std::string& image : GetParam().houseImages) {
+    fullScreen.push_back(adstest::entry("KestrinFS", "https://store.example/app", {{"key1", server.url(image)}}));
+  }
+  plist::Dictionary configuration{{"end_data", 1}, {"fullscreen", fullScreen}};
+  if (!GetParam().accepted) configuration.emplace("status", false);
+
+  start(configuration);
+  ASSERT_EQ(access().state(), GetParam().accepted ? 2 : 0);
+
+  EXPECT_EQ(documentNames(), GetParam().remaining);
+  // The image it kept is not fetched again.
+  EXPECT_TRUE(server.receivedFor("/house.png").empty());
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Configurations, ImageCachePruneTest,
+    testing::Values(PruneCase{"oneHouseImage", {"/house.png"}, true, {"ads-house.png", "admob_app_open", "notes.txt"}},
+                    PruneCase{"everyHouseEntrysImage",
+                              {"/house.png", "/images/spare.jpg"},
+                              true,
+                              {"ads-house.png", "ads-spare.jpg", "admob_app_open", "notes.txt"}},
+                    PruneCase{"noHouseAdvertisement", {}, true, {"admob_app_open", "notes.txt"}},
+                    PruneCase{"refused", {"/house.png"}, false, kEveryDocument}),
+    adstest::CaseName());
+
+TEST_F(ImageCachePruneTest, AFailedFetchRemovesNothing) {
+  for (const std::string& name : kEveryDocument) ASSERT_TRUE(store::documents().createEmpty(name));
+  environment.setNetwork(net::NetworkMode::off);
+
+  adv->initAdSystem("1003", delegate);
+  ASSERT_TRUE(settle());
+
+  EXPECT_EQ(documentNames(), kEveryDocument);
 }
 
 }  // namespace

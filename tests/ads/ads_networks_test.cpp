@@ -233,6 +233,27 @@ TEST_F(NetworksTest, AFailedRefreshOfTheShownMobclixBannerIsDropped) {
   EXPECT_EQ(access().lastSuccessful(kBanner), "MobClixBanner");
 }
 
+// A refresh of the shown Mobclix banner only replaces what it shows: it answers no request,
+// so the one that another network is still working on stays under way.
+TEST_F(NetworksTest, ARefreshedMobclixBannerIsNoSuccessOfTheRequestUnderWay) {
+  mobclix->answer = [](services::MobclixAdView& view) { view.reportAdLoaded(); };
+  start(bannerConfiguration({weighted("MobClixBanner", 50), weighted("AdMob", 50)}));
+  services::MobclixAdView* banner = access().mobClixBannerView();
+  ASSERT_EQ(roller().banner(), banner);
+  mobclix->answer = nullptr;  // the refresh is answered later
+
+  roller().reportDeveloperSlot();  // draw 1: the shown Mobclix banner is refreshed
+  ASSERT_FALSE(access().busy(kBanner));
+  draw(51);
+  roller().reportDeveloperSlot();  // the AdMob view, not shown, is made anew and loads
+  ASSERT_TRUE(access().busy(kBanner));
+  banner->reportAdLoaded();
+
+  EXPECT_TRUE(access().busy(kBanner));
+  EXPECT_EQ(access().lastTried(kBanner), "AdMob");
+  EXPECT_EQ(roller().banner(), banner);
+}
+
 TEST_F(NetworksTest, AFailedMobclixBannerOutsideARefreshMovesOnAndForgetsItsSuccess) {
   mobclix->answer = [](services::MobclixAdView& view) { view.reportAdLoaded(); };
   start(bannerConfiguration({weighted("MobClixBanner", 100), weighted("AdMob", 0)}));

@@ -69,6 +69,10 @@ class AdvertisementsTestAccess {
     adv_.initKestrinFS();
   }
   void setBrowserMode(bool on) { adv_.fullScreen_.browserMode = on; }
+  bool browserMode() const { return adv_.fullScreen_.browserMode; }
+  // What a GreyStripe client would report of its display.
+  void greystripeDisplayWillOpen() { adv_.greystripeDisplayWillOpen(); }
+  void greystripeDisplayWillClose() { adv_.greystripeDisplayWillClose(); }
   // What a full-screen network reports.
   void fail() { adv_.fullScreenAdFailed(); }
   void fullScreenAdLoaded(bool initial) { adv_.FullScreenAdLoaded(initial); }
@@ -84,6 +88,10 @@ class AdvertisementsTestAccess {
   services::AdMobBannerView* adMobView() const { return adv_.adMobBannerView_.get(); }
   services::MobclixAdView* mobClixBannerView() const { return adv_.mobClixViewBanner_.get(); }
   bool allOwnNetworksFailed() const { return adv_.allInternalNetworksFailed_; }
+  void makeBannerVisible() { adv_.makeBannerVisible(); }
+
+  // The engine as the image cache holds it.
+  std::weak_ptr<Advertisements> weakEngine() { return adv_.weakSelf(); }
 
  private:
   static std::vector<std::string> names(const std::vector<plist::Value>& entries) {
@@ -136,9 +144,14 @@ class RecordingDelegate : public AdvertisementsDelegate {
   }
   void AdViewOpen(bool fullScreen) override { calls.push_back(std::string("AdViewOpen ") + yesNo(fullScreen)); }
   void AdViewClose(bool fullScreen) override { calls.push_back(std::string("AdViewClose ") + yesNo(fullScreen)); }
-  void AllNetworksFailed(int adKind) override { calls.push_back("AllNetworksFailed " + std::to_string(adKind)); }
+  void AllNetworksFailed(int adKind) override {
+    calls.push_back("AllNetworksFailed " + std::to_string(adKind));
+    if (whenAllFailed) whenAllFailed();
+  }
 
   Advertisements* engine = nullptr;
+  // Looks at the engine from inside its report that no network is left.
+  std::function<void()> whenAllFailed;
   Calls calls;
 
  private:
