@@ -115,6 +115,7 @@ TEST_F(HouseAdTest, TwoSuccessesLeaveOneImageButton) {
   EXPECT_EQ(access().houseView()->subviews().size(), 2u);
   EXPECT_EQ(subviewsTagged(kContentTag), 1);
   const ui::View* image = access().houseView()->viewWithTag(kContentTag);
+  ASSERT_NE(image, nullptr);
   EXPECT_EQ(image->frame(), (base::Rect{10, 115, 300, 250}));
 }
 
