@@ -6,8 +6,12 @@
 #include <atomic>
 #include <chrono>
 #include <cmath>
+#include <cstdlib>
 #include <mutex>
+#include <sstream>
 #include <string>
+#include <string_view>
+#include <utility>
 
 #include "platform/base/log.h"
 #include "platform/base/wall_clock.h"
@@ -20,6 +24,68 @@ namespace {
 constexpr int kFrameMilliseconds = 16;
 // The longest single wait; a timer far off is simply waited for again.
 constexpr double kLongestWaitMilliseconds = 60'000;
+
+constexpr std::string_view kHeadlessAdvice = "; to run without a window, use --headless --script FILE";
+
+std::string environmentValue(const char* name) {
+  const char* value = std::getenv(name);
+  return value == nullptr ? std::string() : value;
+}
+
+// Starts SDL's video on the display the session names, or on the driver the user chose.
+// Left to itself SDL falls back to its offscreen driver where no display opens, and the
+// window would run unseen until killed. Returns why it could not start.
+std::optional<std::string> startVideo() {
+  const char* chosen = SDL_GetHint(SDL_HINT_VIDEODRIVER);
+  if (chosen != nullptr && *chosen != '\0') {
+    if (SDL_InitSubSystem(SDL_INIT_VIDEO) != 0) return SDL_GetError();
+    return std::nullopt;
+  }
+  std::string drivers, displays;
+  int count = 0;
+  for (const auto& [variable, driver] : {std::pair{"DISPLAY", "x11"}, std::pair{"WAYLAND_DISPLAY", "wayland"}}) {
+    const std::string display = environmentValue(variable);
+    if (display.empty()) continue;
+    drivers += (count == 0 ? "" : ",") + std::string(driver);
+    displays += (count == 0 ? "" : " and ") + std::string(variable) + "=" + display;
+    ++count;
+  }
+  if (count == 0) return "there is no display (DISPLAY and WAYLAND_DISPLAY are unset)";
+
+  SDL_SetHint(SDL_HINT_VIDEODRIVER, drivers.c_str());
+  const bool started = SDL_InitSubSystem(SDL_INIT_VIDEO) == 0;
+  // A later window must again go by the session, not by this choice.
+  SDL_ResetHint(SDL_HINT_VIDEODRIVER);
+  if (started) return std::nullopt;
+  return (count == 1 ? "the display " : "the displays ") + displays + " cannot be opened";
+}
+
+struct Placement {
+  float scale;
+  SDL_Rect frame;
+};
+
+// The window centred on the usable area of the first display (the desktop less its panels),
+// at the scale or at the largest that fits there.
+Placement placeOnDisplay(float scale) {
+  SDL_Rect usable{};
+  const bool known = SDL_GetDisplayUsableBounds(0, &usable) == 0 && usable.w > 0 && usable.h > 0;
+  if (known) {
+    const float fitting = std::min(static_cast<float>(usable.w) / ui::Window::kWidth,
+                                   static_cast<float>(usable.h) / ui::Window::kHeight);
+    if (fitting < scale) {
+      std::ostringstream line;
+      line << "A window at scale " << scale << " would not fit the display's usable " << usable.w << " by "
+           << usable.h << " pixels: it opens at scale " << fitting << ".";
+      base::log(line.str());
+      scale = fitting;
+    }
+  }
+  const int width = static_cast<int>(std::lround(ui::Window::kWidth * scale));
+  const int height = static_cast<int>(std::lround(ui::Window::kHeight * scale));
+  if (!known) return {scale, {SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED, width, height}};
+  return {scale, {usable.x + (usable.w - width) / 2, usable.y + (usable.h - height) / 2, width, height}};
+}
 
 }  // namespace
 
@@ -50,45 +116,44 @@ void WindowHost::SdlDeleter::operator()(SDL_Renderer* renderer) const { SDL_Dest
 void WindowHost::SdlDeleter::operator()(SDL_Texture* texture) const { SDL_DestroyTexture(texture); }
 
 WindowHost::WindowHost(ui::Window& window, runloop::RunLoop& runLoop, float scale)
-    : window_(window),
-      runLoop_(runLoop),
-      scale_(scale),
-      pixelWidth_(static_cast<int>(std::lround(ui::Window::kWidth * scale))),
-      pixelHeight_(static_cast<int>(std::lround(ui::Window::kHeight * scale))) {}
+    : window_(window), runLoop_(runLoop), scale_(scale) {}
 
 std::unique_ptr<WindowHost> WindowHost::open(ui::Window& window, runloop::RunLoop& runLoop, float scale) {
   std::unique_ptr<WindowHost> host(new WindowHost(window, runLoop, scale));
-  if (!host->openSdl()) {
-    base::log(std::string("Could not open the window: ") + SDL_GetError());
+  if (const std::optional<std::string> problem = host->openSdl()) {
+    base::log("Could not open the window: " + *problem + std::string(kHeadlessAdvice));
     return nullptr;
   }
   return host;
 }
 
-bool WindowHost::openSdl() {
-  if (SDL_InitSubSystem(SDL_INIT_VIDEO) != 0) return false;
+std::optional<std::string> WindowHost::openSdl() {
+  if (std::optional<std::string> problem = startVideo()) return problem;
   videoStarted_ = true;
-  sdlWindow_.reset(SDL_CreateWindow("Mindlark", SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED, pixelWidth_,
-                                    pixelHeight_, SDL_WINDOW_SHOWN));
-  if (!sdlWindow_) return false;
+  const Placement placement = placeOnDisplay(scale_);
+  scale_ = placement.scale;
+  pixelWidth_ = placement.frame.w;
+  pixelHeight_ = placement.frame.h;
+  sdlWindow_.reset(SDL_CreateWindow("Mindlark", placement.frame.x, placement.frame.y, pixelWidth_, pixelHeight_,
+                                    SDL_WINDOW_SHOWN));
+  if (!sdlWindow_) return SDL_GetError();
   renderer_.reset(SDL_CreateRenderer(sdlWindow_.get(), -1, 0));
-  if (!renderer_) return false;
+  if (!renderer_) return SDL_GetError();
   // ARGB8888 is cairo's ARGB32 on a little-endian machine.
   texture_.reset(SDL_CreateTexture(renderer_.get(), SDL_PIXELFORMAT_ARGB8888, SDL_TEXTUREACCESS_STREAMING, pixelWidth_,
                                    pixelHeight_));
-  if (!texture_) return false;
+  if (!texture_) return SDL_GetError();
   SDL_SetTextureBlendMode(texture_.get(), SDL_BLENDMODE_NONE);
   frame_.reset(cairo_image_surface_create(CAIRO_FORMAT_ARGB32, pixelWidth_, pixelHeight_));
   if (cairo_surface_status(frame_.get()) != CAIRO_STATUS_SUCCESS) {
-    SDL_SetError("no frame buffer of %d by %d pixels", pixelWidth_, pixelHeight_);
-    return false;
+    return "no frame buffer of " + std::to_string(pixelWidth_) + " by " + std::to_string(pixelHeight_) + " pixels";
   }
 
   wakeEventType_ = SDL_RegisterEvents(1);
-  if (wakeEventType_ == static_cast<std::uint32_t>(-1)) return false;
+  if (wakeEventType_ == static_cast<std::uint32_t>(-1)) return SDL_GetError();
   wake_ = std::make_shared<WakeSignal>(wakeEventType_);
   runLoop_.setWakeHandler([wake = wake_] { wake->signal(); });
-  return true;
+  return std::nullopt;
 }
 
 WindowHost::~WindowHost() {

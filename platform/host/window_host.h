@@ -2,6 +2,8 @@
 
 #include <cstdint>
 #include <memory>
+#include <optional>
+#include <string>
 
 #include "platform/graphics/image.h"
 #include "platform/runloop/run_loop.h"
@@ -15,9 +17,13 @@ union SDL_Event;
 namespace host {
 
 // The window on the desktop: an SDL window of 320 by 480 points at the scale, the mouse as
-// the finger. It paints only when the window needs it (a change, an animation) and
-// otherwise sleeps in SDL's event wait until the next timer falls due or work is posted.
-// Main thread only.
+// the finger, centred on the usable area of the display; a scale whose window would not fit
+// there is reduced to the largest that fits, with a log line. It paints only when the window
+// needs it (a change, an animation) and otherwise sleeps in SDL's event wait until the next
+// timer falls due or work is posted. Main thread only.
+//
+// It opens on the display that DISPLAY or WAYLAND_DISPLAY names, or on the video driver that
+// SDL_VIDEODRIVER chooses; never on one of SDL's invisible drivers unless that is chosen.
 class WindowHost {
  public:
   // Nothing, after a log line, when SDL cannot open a window.
@@ -29,6 +35,8 @@ class WindowHost {
   // Turns the run loop and shows the window until the person closes it.
   void run();
 
+  // Pixels per point, as fitted to the display.
+  float scale() const { return scale_; }
   int framesPresented() const { return framesPresented_; }
   SDL_Window* sdlWindow() const { return sdlWindow_.get(); }
 
@@ -43,7 +51,8 @@ class WindowHost {
   enum class Next { goOn, close };
 
   WindowHost(ui::Window& window, runloop::RunLoop& runLoop, float scale);
-  bool openSdl();
+  // Why the window could not be opened; nothing once it is open.
+  std::optional<std::string> openSdl();
   Next handle(const SDL_Event& event);
   base::Point pointOf(int x, int y) const;
   void present();
@@ -52,8 +61,8 @@ class WindowHost {
   ui::Window& window_;
   runloop::RunLoop& runLoop_;
   float scale_;
-  int pixelWidth_;
-  int pixelHeight_;
+  int pixelWidth_ = 0;
+  int pixelHeight_ = 0;
 
   bool videoStarted_ = false;
   std::unique_ptr<SDL_Window, SdlDeleter> sdlWindow_;

@@ -1,8 +1,12 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
+
 #include "build_settings.h"
 #include "platform/graphics/image.h"
 #include "tests/host/child_process.h"
+#include "tests/host/virtual_x_server.h"
+#include "tests/support/scoped_environment.h"
 #include "tests/support/scoped_umask.h"
 #include "tests/support/temporary_folder.h"
 
@@ -97,6 +101,29 @@ TEST_F(Binary, ScreenshotsAndTreesGetThePermissionsOfTheUmask) {
   ASSERT_EQ(result.exitStatus, 0) << result.err;
   EXPECT_EQ(testsupport::permissionsOf(shot.c_str()), 0644u);
   EXPECT_EQ(testsupport::permissionsOf(tree.c_str()), 0644u);
+}
+
+TEST_F(Binary, AWindowRunWithNoDisplayStopsAtOnceWithOneLineAndStatus1) {
+  const std::string goneDisplay = hosttest::unusedDisplay();
+  const struct {
+    std::optional<std::string> display;
+    std::string problem;
+  } cases[] = {
+      {std::nullopt, "there is no display (DISPLAY and WAYLAND_DISPLAY are unset)"},
+      {goneDisplay, "the display DISPLAY=" + goneDisplay + " cannot be opened"},
+  };
+  for (const auto& test : cases) {
+    SCOPED_TRACE(test.problem);
+    const testsupport::ScopedEnvironment environment(
+        {{"SDL_VIDEODRIVER", std::nullopt}, {"DISPLAY", test.display}, {"WAYLAND_DISPLAY", std::nullopt}});
+    const hosttest::ChildResult result = mindlark({"--scale", "2"});
+    EXPECT_EQ(result.exitStatus, 1);
+    EXPECT_TRUE(result.err.ends_with("] Could not open the window: " + test.problem +
+                                     "; to run without a window, use --headless --script FILE\n"))
+        << result.err;
+    EXPECT_EQ(std::count(result.err.begin(), result.err.end(), '\n'), 1) << result.err;
+    EXPECT_FALSE(std::filesystem::exists(file("data")));
+  }
 }
 
 TEST_F(Binary, AWindowRunWithoutAVideoDriverSaysSoAndEndsWithStatus1) {

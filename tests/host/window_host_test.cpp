@@ -5,18 +5,26 @@
 
 #include <array>
 #include <chrono>
+#include <optional>
+#include <string>
 #include <thread>
 
+#include "platform/base/log.h"
 #include "platform/base/wall_clock.h"
 #include "platform/ui/animation.h"
 #include "platform/ui/control.h"
+#include "tests/host/child_process.h"
+#include "tests/host/virtual_x_server.h"
+#include "tests/support/scoped_environment.h"
+#include "tests/support/temporary_folder.h"
 
 namespace host {
 namespace {
 
 constexpr base::Color kBlue{0, 0, 1, 1};
 constexpr base::Color kGreen{0, 1, 0, 1};
-constexpr float kScale = 2;
+// A window that fits the offscreen driver's 1024 by 768 display.
+constexpr float kScale = 1.5;
 
 void pushQuit() {
   SDL_Event quit{};
@@ -24,15 +32,20 @@ void pushQuit() {
   SDL_PushEvent(&quit);
 }
 
+// Software rendering keeps what was presented readable, and loads no GL driver (whose
+// allocations LeakSanitizer could not name once SDL has unloaded it). SDL forgets its hints
+// as it quits, so every window asks again.
+void preferSoftwareRendering() {
+  SDL_SetHint(SDL_HINT_RENDER_DRIVER, "software");
+  SDL_SetHint(SDL_HINT_FRAMEBUFFER_ACCELERATION, "0");
+}
+
 // A window host under SDL's offscreen video driver (set for every test), with a blue
 // window whose button, top left, turns it green.
 class WindowHostTest : public testing::Test {
  protected:
   WindowHostTest() {
-    // Software rendering keeps what was presented readable, and loads no GL driver (whose
-    // allocations LeakSanitizer could not name once SDL has unloaded it).
-    SDL_SetHint(SDL_HINT_RENDER_DRIVER, "software");
-    SDL_SetHint(SDL_HINT_FRAMEBUFFER_ACCELERATION, "0");
+    preferSoftwareRendering();
     window_->setStatusBarHidden(true);
     window_->setBackgroundColor(kBlue);
     window_->addSubview(button_);
@@ -75,8 +88,8 @@ TEST_F(WindowHostTest, OpensAWindowOfTheScaledScreenTitledMindlark) {
   ASSERT_TRUE(host_) << SDL_GetError();
   int width = 0, height = 0;
   SDL_GetWindowSize(host_->sdlWindow(), &width, &height);
-  EXPECT_EQ(width, 640);
-  EXPECT_EQ(height, 960);
+  EXPECT_EQ(width, 480);
+  EXPECT_EQ(height, 720);
   EXPECT_STREQ(SDL_GetWindowTitle(host_->sdlWindow()), "Mindlark");
 }
 
@@ -94,10 +107,10 @@ TEST_F(WindowHostTest, PaintsTheFirstFrameAndClosesWithTheWindow) {
 
 TEST_F(WindowHostTest, AMouseClickIsATapInPoints) {
   ASSERT_TRUE(host_) << SDL_GetError();
-  // (190, 190) in pixels is (95, 95) in points: inside the button; a click at twice that
-  // in points would miss it.
-  pushMouse(SDL_MOUSEBUTTONDOWN, 190, 190);
-  pushMouse(SDL_MOUSEBUTTONUP, 190, 190);
+  // (135, 135) in pixels is (90, 90) in points: inside the button; a click at 135 points
+  // would miss it.
+  pushMouse(SDL_MOUSEBUTTONDOWN, 135, 135);
+  pushMouse(SDL_MOUSEBUTTONUP, 135, 135);
   host_->run();  // until the button's action has posted the quit
   EXPECT_EQ(host_->framesPresented(), 2);
   EXPECT_EQ(presentedPixel(300, 500), 0xff00ff00u);
@@ -154,8 +167,8 @@ TEST_F(WindowHostTest, KeepsPaintingWhileAnAnimationRuns) {
   host_->run();
   // The first frame, at least one on the way, and the one at the end.
   EXPECT_GE(host_->framesPresented(), 3);
-  EXPECT_EQ(presentedPixel(2 * 250, 2 * 350), 0xffff0000u);  // where the button ended
-  EXPECT_EQ(presentedPixel(2 * 50, 2 * 50), 0xff0000ffu);    // where it began
+  EXPECT_EQ(presentedPixel(375, 525), 0xffff0000u);  // (250, 350) in points, where the button ended
+  EXPECT_EQ(presentedPixel(75, 75), 0xff0000ffu);    // (50, 50), where it began
 }
 
 TEST_F(WindowHostTest, RedrawsOnlyWhenTheWindowChanged) {
@@ -170,6 +183,130 @@ TEST_F(WindowHostTest, RedrawsOnlyWhenTheWindowChanged) {
   });
   host_->run();
   EXPECT_EQ(host_->framesPresented(), 2);
+}
+
+// A window host opened by each test itself, under the environment it sets.
+class WindowHostPlacement : public testing::Test {
+ protected:
+  struct Frame {
+    int x = 0, y = 0, width = 0, height = 0;
+    friend bool operator==(const Frame&, const Frame&) = default;
+    friend std::ostream& operator<<(std::ostream& out, const Frame& frame) {
+      return out << "(" << frame.x << ", " << frame.y << ") " << frame.width << " by " << frame.height;
+    }
+  };
+
+  std::unique_ptr<WindowHost> open(float scale) {
+    preferSoftwareRendering();
+    return WindowHost::open(*window_, loop_, scale);
+  }
+
+  // Where the window lies on the display, once the display has said so.
+  static Frame frameOf(const WindowHost& host) {
+    SDL_PumpEvents();
+    Frame frame;
+    SDL_GetWindowPosition(host.sdlWindow(), &frame.x, &frame.y);
+    SDL_GetWindowSize(host.sdlWindow(), &frame.width, &frame.height);
+    return frame;
+  }
+
+  // On a display of 1024 by 768 pixels with nothing taken from it: the window centred, and
+  // a scale too large for 768 pixels of height reduced to 768 / 480.
+  void expectPlacedOn1024By768() {
+    const struct {
+      float scale;
+      float fitted;
+      Frame frame;
+    } cases[] = {
+        {1, 1, {352, 144, 320, 480}},
+        {1.5, 1.5, {272, 24, 480, 720}},
+        {1.6f, 1.6f, {256, 0, 512, 768}},
+        {2, 1.6f, {256, 0, 512, 768}},
+        {4, 1.6f, {256, 0, 512, 768}},
+    };
+    for (const auto& test : cases) {
+      SCOPED_TRACE(testing::Message() << "scale " << test.scale);
+      const base::LogCapture log;
+      const std::unique_ptr<WindowHost> host = open(test.scale);
+      ASSERT_TRUE(host) << testing::PrintToString(log.lines());
+      EXPECT_FLOAT_EQ(host->scale(), test.fitted);
+      EXPECT_EQ(frameOf(*host), test.frame);
+      std::vector<std::string> expected;
+      if (test.fitted != test.scale) {
+        std::ostringstream line;
+        line << "A window at scale " << test.scale
+             << " would not fit the display's usable 1024 by 768 pixels: it opens at scale 1.6.";
+        expected.push_back(line.str());
+      }
+      EXPECT_EQ(log.lines(), expected);
+    }
+  }
+
+  runloop::RunLoop loop_{std::make_shared<runloop::RealClock>()};
+  std::shared_ptr<ui::Window> window_ = std::make_shared<ui::Window>();
+};
+
+TEST_F(WindowHostPlacement, OpensOnTheSessionsDisplayOrOnTheDriverTheUserChoseAndNeverUnseen) {
+  const testsupport::TemporaryFolder runtime;  // an XDG_RUNTIME_DIR where no Wayland compositor listens
+  const std::string goneDisplay = hosttest::unusedDisplay();
+  const std::string none = "there is no display (DISPLAY and WAYLAND_DISPLAY are unset)";
+  using Values = testsupport::ScopedEnvironment::Values;
+  const struct {
+    const char* name;
+    Values environment;
+    // Nothing when the window opens.
+    std::optional<std::string> problem;
+  } cases[] = {
+      {"an X display that is gone",
+       {{"SDL_VIDEODRIVER", std::nullopt}, {"DISPLAY", goneDisplay}, {"WAYLAND_DISPLAY", std::nullopt}},
+       "the display DISPLAY=" + goneDisplay + " cannot be opened"},
+      // After SDL was told which drivers to try: that choice must not stay as if the user's.
+      {"no display", {{"SDL_VIDEODRIVER", std::nullopt}, {"DISPLAY", std::nullopt}, {"WAYLAND_DISPLAY", std::nullopt}},
+       none},
+      {"empty display names", {{"SDL_VIDEODRIVER", ""}, {"DISPLAY", ""}, {"WAYLAND_DISPLAY", ""}}, none},
+      {"both displays gone",
+       {{"SDL_VIDEODRIVER", std::nullopt},
+        {"DISPLAY", goneDisplay},
+        {"WAYLAND_DISPLAY", "mindlark-no-compositor"},
+        {"XDG_RUNTIME_DIR", runtime.path().string()}},
+       "the displays DISPLAY=" + goneDisplay + " and WAYLAND_DISPLAY=mindlark-no-compositor cannot be opened"},
+      {"the offscreen driver chosen",
+       {{"SDL_VIDEODRIVER", "offscreen"}, {"DISPLAY", std::nullopt}, {"WAYLAND_DISPLAY", std::nullopt}},
+       std::nullopt},
+  };
+  for (const auto& test : cases) {
+    SCOPED_TRACE(test.name);
+    const testsupport::ScopedEnvironment environment(test.environment);
+    const base::LogCapture log;
+    const std::unique_ptr<WindowHost> host = open(1);
+    if (!test.problem) {
+      ASSERT_TRUE(host) << testing::PrintToString(log.lines());
+      EXPECT_STREQ(SDL_GetCurrentVideoDriver(), "offscreen");
+      continue;
+    }
+    EXPECT_FALSE(host);
+    EXPECT_EQ(log.lines(), std::vector<std::string>{"Could not open the window: " + *test.problem +
+                                                    "; to run without a window, use --headless --script FILE"});
+  }
+}
+
+TEST_F(WindowHostPlacement, OpensCentredAndWholeOnTheOffscreenDisplay) {
+  const testsupport::ScopedEnvironment environment(testsupport::ScopedEnvironment::Values{{"SDL_VIDEODRIVER", "offscreen"}});
+  expectPlacedOn1024By768();
+}
+
+TEST_F(WindowHostPlacement, OpensCentredAndWholeOnARealXDisplay) {
+  const std::optional<std::filesystem::path> xvfb = hosttest::findXvfb();
+  if (!xvfb) GTEST_SKIP() << "Xvfb is not installed, so there is no real X display to open the window on";
+  const testsupport::TemporaryFolder scratch;
+  const hosttest::VirtualXServer server(*xvfb, "1024x768x24", scratch.path());
+  ASSERT_TRUE(server.display()) << hosttest::readText(scratch.path() / "xvfb.log");
+  const testsupport::ScopedEnvironment environment(
+      {{"SDL_VIDEODRIVER", std::nullopt}, {"DISPLAY", *server.display()}, {"WAYLAND_DISPLAY", std::nullopt}});
+  expectPlacedOn1024By768();
+  const std::unique_ptr<WindowHost> host = open(1);
+  ASSERT_TRUE(host);
+  EXPECT_STREQ(SDL_GetCurrentVideoDriver(), "x11");
 }
 
 }  // namespace
