@@ -65,7 +65,7 @@ void MindlarkAppDelegate::applicationDidFinishLaunching(store::Application&) {
   store::UserDefaults& defaults = store::userDefaults();
   linkServer_ = defaults.text(KEY_SERVER).value_or("");
   if (defaults.text(KEY_SERVER_DATE).value_or("") != Utility::getDate()) {
-    connectionBaseURL_ = Utility::sendQuery(weak_from_this(), baseURL_, "");
+    connectionBaseURL_ = Utility::sendQuery(weak_from_this(), baseURL_, "", net::kMaxConfigurationReplyBytes);
   }
 
   window_->setStatusBarHidden(true, ui::StatusBarAnimation::slide);

@@ -70,7 +70,7 @@ UIViewMenu::MenuStart UIViewMenu::menuStart(bool catalogueStored, bool storedTod
 // turn: the alert comes, and with it the way to try again.
 void UIViewMenu::sendCatalogueRequest() {
   dataMenu_.clear();
-  connectionMenu_ = Utility::sendQuery(weakSelf(), linkMenu_, "");
+  connectionMenu_ = Utility::sendQuery(weakSelf(), linkMenu_, "", net::kMaxDocumentReplyBytes);
   activityIndicatorViewDownload_->startAnimating();
 }
 

@@ -66,8 +66,8 @@ void UIViewMenuCell::downloadQuizResources() {
   activityIndicatorViewDownload_->startAnimating();
   dataSettings_.clear();
   dataQuiz_.clear();
-  connectionSettings_ = Utility::sendQuery(weakSelf(), settings_, "");
-  connectionQuiz_ = Utility::sendQuery(weakSelf(), quiz_, "");
+  connectionSettings_ = Utility::sendQuery(weakSelf(), settings_, "", net::kMaxDocumentReplyBytes);
+  connectionQuiz_ = Utility::sendQuery(weakSelf(), quiz_, "", net::kMaxDocumentReplyBytes);
   setStatusText(kStatusDownloading);
   setTableTouches(false);
   base::log("Download Quiz Resources");

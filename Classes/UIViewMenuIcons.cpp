@@ -52,6 +52,7 @@ void UIViewMenu::loadIconInBackground(std::shared_ptr<UIViewMenuCell> cell) {
   net::Request request;
   request.url = cell->icon();
   request.timeoutSeconds = kIconReadTimeoutSeconds;
+  request.maxReplyBytes = net::kMaxImageReplyBytes;
   runloop::RunLoop::main().startThread(
       [request = std::move(request), weakCell = std::weak_ptr(cell), weak = weakSelf(), flag = flagDownloadIcon_] {
         const net::FetchResult read = net::fetch(request);

@@ -141,7 +141,7 @@ void UIViewQuiz::increasePopularity(const std::string& identity) const {
   const std::string& link = mindlarkAppDelegate().getServerLink();
   if (link.empty()) return;
   // The reply is not read, so nothing needs to hear the connection.
-  Utility::sendQuery({}, link + std::string(kPopularityPath) + identity, "");
+  Utility::sendQuery({}, link + std::string(kPopularityPath) + identity, "", net::kMaxConfigurationReplyBytes);
 }
 
 std::shared_ptr<ui::Toolbar> UIViewQuiz::createToolbar() {

@@ -28,9 +28,10 @@ std::string Utility::timeStampedAddress(const std::string& url, const std::strin
 }
 
 net::Connection Utility::sendQuery(std::weak_ptr<net::ConnectionDelegate> delegate, const std::string& url,
-                                   const std::string& parameters) {
+                                   const std::string& parameters, std::size_t maxReplyBytes) {
   net::Request request;
   request.url = timeStampedAddress(url, parameters, base::wallSecondsSince1970());
+  request.maxReplyBytes = maxReplyBytes;
   return net::Connection::start(std::move(request), std::move(delegate));
 }
 

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <cstddef>
 #include <cstdint>
 #include <memory>
 #include <string>
@@ -23,10 +24,10 @@ class Utility {
   // From 0 to n inclusive, from the process's generator; 0 for a negative n.
   static int getRandomNumber(int n);
   // Starts a GET of the address followed by the parameters and a time stamp, the whole
-  // address percent-escaped as UTF-8. The caller keeps the connection to recognise its
-  // callbacks.
+  // address percent-escaped as UTF-8. A reply longer than maxReplyBytes fails. The caller
+  // keeps the connection to recognise its callbacks.
   static net::Connection sendQuery(std::weak_ptr<net::ConnectionDelegate> delegate, const std::string& url,
-                                   const std::string& parameters);
+                                   const std::string& parameters, std::size_t maxReplyBytes);
   // Shows an alert with a cancel button (index 0) and, unless other is empty, a second one
   // (index 1). The delegate recognises the alert by its identity.
   static std::shared_ptr<ui::AlertView> showAlert(const std::string& title, const std::string& message,

@@ -94,7 +94,7 @@ void AdUtilities::cacheImage(const std::string& imageUrl) {
   data_.clear();
   adIsLoading_ = true;
   imageUrl_ = imageUrl;
-  net::Request request{.url = imageUrl, .timeoutSeconds = kTimeoutSeconds};
+  net::Request request{.url = imageUrl, .timeoutSeconds = kTimeoutSeconds, .maxReplyBytes = net::kMaxImageReplyBytes};
   connection_ = net::Connection::start(std::move(request), weak_from_this());
 }
 

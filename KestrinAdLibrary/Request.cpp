@@ -74,6 +74,7 @@ void Request::connect(net::Method method, const std::string& url, const Params& 
   net::Request request;
   request.method = method;
   request.timeoutSeconds = kTimeoutSeconds;
+  request.maxReplyBytes = net::kMaxConfigurationReplyBytes;
   if (method == net::Method::get) {
     request.url = generateGetURL(url, params);
   } else {

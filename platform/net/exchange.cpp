@@ -49,6 +49,20 @@ HeaderList makeHeaderList(const Request& request) {
   return HeaderList(list);
 }
 
+// The address without its query, which may carry identities and keys that have no place in
+// the log.
+std::string withoutQuery(std::string_view url) {
+  const std::optional<Url> parsed = Url::parse(url);
+  if (!parsed) return {};
+  const std::string port = parsed->port() ? ":" + std::to_string(*parsed->port()) : std::string();
+  return parsed->scheme() + "://" + parsed->host() + port + parsed->path();
+}
+
+std::string describeBytes(std::size_t bytes) {
+  if (bytes % kMegabyte == 0) return std::to_string(bytes / kMegabyte) + " MB";
+  return std::to_string(bytes) + " bytes";
+}
+
 }  // namespace
 
 void prepareCurl() {
@@ -73,7 +87,10 @@ std::optional<Error> checkAddress(std::string_view url) {
 }
 
 Exchange::Exchange(const Request& request, Receiver& receiver)
-    : receiver_(receiver), headers_(makeHeaderList(request)), maxReplyBytes_(request.maxReplyBytes) {
+    : receiver_(receiver),
+      headers_(makeHeaderList(request)),
+      address_(withoutQuery(request.url)),
+      maxReplyBytes_(request.maxReplyBytes) {
   CURL* easy = easy_.get();
   const double timeoutSeconds =
       request.timeoutSeconds > 0 ? std::min(request.timeoutSeconds, kLongestTimeoutSeconds) : kDefaultTimeoutSeconds;
@@ -152,7 +169,9 @@ void Exchange::complete() {
 
 Error Exchange::errorFor(CURLcode code) const {
   if (tooLarge_ || code == CURLE_FILESIZE_EXCEEDED) {
-    return Error{ErrorCode::tooLarge, "The reply is longer than " + std::to_string(maxReplyBytes_) + " bytes."};
+    const std::string cap = describeBytes(maxReplyBytes_);
+    base::log("Reply from " + address_ + " refused: longer than its cap of " + cap + ".");
+    return Error{ErrorCode::tooLarge, "The reply is longer than its cap of " + cap + "."};
   }
   Error error{ErrorCode::transferFailed, errorText_[0] != '\0' ? errorText_ : curl_easy_strerror(code)};
   switch (code) {

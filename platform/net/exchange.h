@@ -4,6 +4,7 @@
 
 #include <memory>
 #include <optional>
+#include <string>
 #include <string_view>
 
 #include "platform/net/request.h"
@@ -49,6 +50,7 @@ class Exchange {
   CURL* easy() const { return easy_.get(); }
   // After curl reports success: a reply without a body still gets its response.
   void complete();
+  // A reply over its cap is also logged, with the cap.
   Error errorFor(CURLcode code) const;
 
  private:
@@ -61,6 +63,7 @@ class Exchange {
   EasyHandle easy_ = makeEasyHandle();
   HeaderList headers_;
   char errorText_[CURL_ERROR_SIZE] = {};
+  std::string address_;
   std::size_t maxReplyBytes_;
   std::size_t received_ = 0;
   bool tooLarge_ = false;

@@ -18,9 +18,16 @@ struct Header {
 using Headers = std::vector<Header>;
 
 inline constexpr double kDefaultTimeoutSeconds = 60;
-// Every reply this application expects (catalogues, quiz documents, icons, ad
-// configurations and images) is far below this.
-inline constexpr std::size_t kDefaultMaxReplyBytes = 4 * 1024 * 1024;
+
+// The longest reply body of each kind of reply: each far above what the content and ad
+// servers send, and low enough that a runaway reply cannot take the machine's memory.
+inline constexpr std::size_t kMegabyte = 1024 * 1024;
+// Catalogues (one of 100,000 quizzes is about 28 MB) and quiz documents.
+inline constexpr std::size_t kMaxDocumentReplyBytes = 64 * kMegabyte;
+inline constexpr std::size_t kMaxImageReplyBytes = 8 * kMegabyte;
+// Configurations and every other short answer: the base address, pings, reports, the
+// social network's answers.
+inline constexpr std::size_t kMaxConfigurationReplyBytes = 1 * kMegabyte;
 
 // Only http and https addresses are fetched, redirects included; nothing is cached and no
 // cookies are kept.
@@ -34,8 +41,8 @@ struct Request {
   base::Bytes body{};
   // For the whole exchange, redirects included; a value of zero or less means the default.
   double timeoutSeconds = kDefaultTimeoutSeconds;
-  // A longer reply body fails the request.
-  std::size_t maxReplyBytes = kDefaultMaxReplyBytes;
+  // A longer reply body fails the request, with a log line naming the cap.
+  std::size_t maxReplyBytes = kMaxConfigurationReplyBytes;
 };
 
 // The final response, after every redirect has been followed.
@@ -52,6 +59,7 @@ enum class ErrorCode {
   timedOut,
   tooLarge,  // the reply body is longer than the request allows
   tooManyRedirects,
+  cancelled,       // the run ended first
   transferFailed,  // anything else that broke the exchange
 };
 

@@ -81,6 +81,7 @@ void PublishDialog::didMoveToWindow() {
   if (iconAddress_.empty() || !iconConnection_.isEmpty()) return;
   net::Request request;
   request.url = iconAddress_;
+  request.maxReplyBytes = net::kMaxImageReplyBytes;
   iconConnection_ = net::Connection::start(std::move(request), std::static_pointer_cast<PublishDialog>(shared_from_this()));
 }
 

@@ -210,6 +210,45 @@ TEST_F(AdsSetUpTest, AConfigurationAddressThatCannotBeUsedFailsTheFetch) {
   EXPECT_EQ(access().state(), 0);
 }
 
+// Both stages' replies are configurations: one longer than a megabyte fails the fetch as a
+// refused connection does.
+struct ReplySizeCase {
+  const char* name;
+  bool firstStage;
+  std::size_t padding;
+  bool accepted;
+};
+
+class AdsReplySizeTest : public adstest::AdsTest, public testing::WithParamInterface<ReplySizeCase> {};
+
+TEST_P(AdsReplySizeTest, AReplyOverTheConfigurationCapFailsTheFetch) {
+  const ReplySizeCase& c = GetParam();
+  const std::string padding(c.padding, 'p');
+  plist::Dictionary configuration = adstest::acceptedConfiguration();
+  if (c.firstStage) {
+    serveAddress(plist::Dictionary{{"url", server.url(adstest::kConfigurationPath)}, {"padding", padding}});
+  } else {
+    configuration["padding"] = padding;
+  }
+  start(configuration);
+  if (c.accepted) {
+    EXPECT_EQ(access().state(), 2);
+    EXPECT_EQ(delegate->calls, (Calls{"AdSystemInitialized"}));
+    return;
+  }
+  EXPECT_EQ(delegate->calls, (Calls{"AllNetworksFailed 0"}));
+  EXPECT_EQ(access().state(), 0);
+  const std::string path = c.firstStage ? adstest::kAddressPath : adstest::kConfigurationPath;
+  EXPECT_TRUE(log.contains("Reply from " + server.url(path) + " refused: longer than its cap of 1 MB."));
+}
+
+INSTANTIATE_TEST_SUITE_P(Stages, AdsReplySizeTest,
+                         testing::Values(ReplySizeCase{"addressUnderTheCap", true, net::kMegabyte - 1000, true},
+                                         ReplySizeCase{"addressOverTheCap", true, net::kMegabyte, false},
+                                         ReplySizeCase{"configurationUnderTheCap", false, net::kMegabyte - 1000, true},
+                                         ReplySizeCase{"configurationOverTheCap", false, net::kMegabyte, false}),
+                         adstest::CaseName());
+
 TEST_F(AdsSetUpTest, AFailureKeepsTheNetworkListsButClearsTheEventFlags) {
   plist::Dictionary configuration = adstest::acceptedConfiguration();
   configuration["fullscreen_show_always"] = 1;

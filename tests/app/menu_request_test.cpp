@@ -302,6 +302,41 @@ TEST_F(CatalogueRequest, WithoutNetworkOrCatalogueTheFailureSaysSoAndCancelLeave
   EXPECT_EQ(alert(), nullptr);
 }
 
+// Catalogues are the longest replies the application takes: one of 20,000 quizzes is well
+// over what a configuration or an image may be.
+TEST_F(CatalogueRequest, ACatalogueOfTwentyThousandQuizzesIsAccepted) {
+  constexpr int kQuizzes = 20000;
+  std::string quizzes;
+  std::vector<std::string> identities;
+  for (int index = 0; index < kQuizzes; ++index) {
+    identities.push_back("quiz_number_" + std::to_string(index));
+    quizzes += quizElement(server_.origin(), identities.back());
+  }
+  const std::string reply = catalogue("9", quizzes, listElement("popularity", identities));
+  ASSERT_GT(reply.size(), 5 * net::kMegabyte);
+  storeCatalogue(storedCatalogue(), kLongAgo, "3");
+  server_.serve(std::string(kMenuPath), reply);
+  launch();
+  ASSERT_TRUE(settle());
+
+  EXPECT_EQ(alert(), nullptr);
+  EXPECT_EQ(storedData(KEY_MENU_VERSION), "9");
+  EXPECT_EQ(menu().getTableView()->numberOfRows(), kQuizzes);
+}
+
+TEST_F(CatalogueRequest, AReplyOverTheCatalogueCapFailsAsAFailedConnectionDoes) {
+  storeCatalogue(storedCatalogue(), kLongAgo, "3");
+  server_.serve(std::string(kMenuPath), std::string(net::kMaxDocumentReplyBytes + 1, ' ') + receivedCatalogue());
+  launch();
+  ASSERT_TRUE(settle());
+
+  expectLoadFailureAlert(" Failed to load.");
+  expectStoredUnchanged(storedCatalogue(), kLongAgo);
+  EXPECT_TRUE(log_.contains("Reply from " + server_.url(std::string(kMenuPath)) +
+                            " refused: longer than its cap of 64 MB."));
+  EXPECT_TRUE(log_.contains("Connection Did Fail With Error."));
+}
+
 TEST_F(CatalogueRequest, ARequestThatCannotStartStillEndsInTheAlert) {
   storeCatalogue(storedCatalogue(), Utility::getDate(), "3");
   launch();

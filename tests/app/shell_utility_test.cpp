@@ -117,7 +117,7 @@ TEST_F(ShellQueryTest, AQueryIsATimeStampedGetWhoseConnectionTheCallerKeeps) {
   server.serve("/menu.php", "<menu/>");
   base::setWallClockOverride(utc(1257422400));
   const auto recorder = std::make_shared<Recorder>();
-  recorder->expected = Utility::sendQuery(recorder, server.url("/menu.php?version=1"), "");
+  recorder->expected = Utility::sendQuery(recorder, server.url("/menu.php?version=1"), "", net::kMaxDocumentReplyBytes);
   base::setWallClockOverride(std::nullopt);
   ASSERT_TRUE(settle());
 

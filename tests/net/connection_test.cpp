@@ -1,10 +1,12 @@
 #include <gtest/gtest.h>
 
 #include <functional>
+#include <optional>
 #include <string>
 #include <vector>
 
 #include "platform/base/bytes.h"
+#include "platform/base/log.h"
 #include "platform/net/connection.h"
 #include "platform/runloop/run_loop.h"
 #include "tests/net/test_server.h"
@@ -207,42 +209,50 @@ TEST_F(ConnectionTest, RefusesRedirectsOutOfHttpAndEndlessOnes) {
   }
 }
 
-TEST_F(ConnectionTest, AReplyOverTheCapFails) {
+// The cap is the request's; without one it is that of configurations and other short
+// answers. Known lengths are refused before the body, others as the body passes the cap.
+TEST_F(ConnectionTest, AReplyOverItsCapFailsWithALogLineNamingTheCap) {
+  const std::string oneMegabyte = std::to_string(kMegabyte);
+  const std::string justOver = std::to_string(kMegabyte + 1);
   const struct {
-    const char* target;
+    std::string target;
+    std::optional<std::size_t> cap;
     bool fails;
+    const char* named;
   } cases[] = {
-      {"/bytes?n=1000", false},
-      {"/bytes?n=1001", true},
-      {"/bytes?n=1000&chunked", false},
-      {"/bytes?n=1001&chunked", true},
-      {"/bytes?n=100000&chunked", true},
+      {"/bytes?n=1000", 1000, false, ""},
+      {"/bytes?n=1001", 1000, true, "1000 bytes"},
+      {"/bytes?n=1000&chunked", 1000, false, ""},
+      {"/bytes?n=1001&chunked", 1000, true, "1000 bytes"},
+      {"/bytes?n=100000&chunked", 1000, true, "1000 bytes"},
+      {"/bytes?n=" + oneMegabyte + "&chunked", std::nullopt, false, ""},
+      {"/bytes?n=" + justOver + "&chunked", std::nullopt, true, "1 MB"},
+      {"/bytes?n=" + justOver, 2 * kMegabyte, false, ""},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.target);
+    base::LogCapture log;
     auto recorder = std::make_shared<Recorder>();
     Request request;
     request.url = server.url(c.target);
-    request.maxReplyBytes = 1000;
+    if (c.cap) request.maxReplyBytes = *c.cap;
     Connection::start(request, recorder);
     ASSERT_TRUE(loop.runUntilIdle());
+    const std::size_t cap = c.cap.value_or(kMegabyte);
     if (c.fails) {
       EXPECT_EQ(recorder->events.back(), "fail");
       ASSERT_TRUE(recorder->error.has_value());
       EXPECT_EQ(recorder->error->code, ErrorCode::tooLarge);
-      EXPECT_LE(recorder->body.size(), 1000u);
+      EXPECT_LE(recorder->body.size(), cap);
+      // The query is left out of the log.
+      EXPECT_TRUE(log.contains("Reply from " + server.url("/bytes") + " refused: longer than its cap of " + c.named + "."))
+          << ::testing::PrintToString(log.lines());
     } else {
       EXPECT_EQ(recorder->events.back(), "finish");
-      EXPECT_EQ(recorder->body.size(), 1000u);
+      EXPECT_EQ(recorder->body.size(), std::stoul(c.target.substr(c.target.find('=') + 1)));
+      EXPECT_EQ(log.lines(), std::vector<std::string>{});
     }
   }
-}
-
-TEST_F(ConnectionTest, TheDefaultCapLetsAFewMegabytesThrough) {
-  start(server.url("/bytes?n=" + std::to_string(3 * 1024 * 1024)), recorder);
-  ASSERT_TRUE(loop.runUntilIdle());
-  EXPECT_EQ(recorder->events.back(), "finish");
-  EXPECT_EQ(recorder->body.size(), 3u * 1024 * 1024);
 }
 
 TEST_F(ConnectionTest, FailsWhenTheTimeOutPasses) {
