@@ -126,7 +126,7 @@ Connection Connection::start(Request request, std::weak_ptr<ConnectionDelegate> 
   runloop::RunLoop& loop = runloop::RunLoop::main();
   assert(loop.isMainThread());
   auto state =
-      std::make_shared<detail::ConnectionState>(std::move(delegate), loop.beginActivity(runloop::ActivityKind::outside));
+      std::make_shared<detail::ConnectionState>(std::move(delegate), loop.beginActivity(runloop::ActivityKind::reply));
   detail::pendingConnections()[state.get()] = state;
   if (std::optional<Error> error = detail::checkAddress(request.url)) {
     detail::post(loop, state, std::move(*error));

@@ -27,8 +27,8 @@ class ConnectionDelegate {
 
 // A handle on an asynchronous request. Copies are the same connection and compare equal;
 // an empty handle (the default) is a valid value that cancels nothing. The request runs
-// whether or not anyone keeps a handle; while it is pending it holds an activity of the
-// main run loop, so that the loop's idle test waits for it.
+// whether or not anyone keeps a handle; while it is pending it holds a reply activity of
+// the main run loop, so that the loop's idle test waits for it.
 class Connection {
  public:
   Connection() = default;

@@ -16,9 +16,11 @@ struct FetchResult {
   std::optional<Error> error;
 };
 
-// Runs the request to its end on the calling thread, within the request's time-out. For
-// background threads: the main thread must never wait on the network. Safe on any number
-// of threads at once.
+// Runs the request to its end, within the request's time-out, while the calling thread
+// waits. For threads started through the main run loop, which exists meanwhile: the main
+// thread must never wait on the network. While the thread waits it counts as awaiting a
+// reply; when the run loop stops, the fetch ends at once with ErrorCode::cancelled (as it
+// does when started after that). Safe on any number of threads at once.
 FetchResult fetch(const Request& request);
 
 }  // namespace net

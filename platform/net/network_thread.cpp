@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <new>
+#include <stop_token>
 
 #include "platform/net/exchange.h"
 #include "platform/runloop/run_loop.h"
@@ -40,7 +41,8 @@ std::uint64_t NetworkThread::add(std::unique_ptr<Transfer> transfer) {
     curl_multi_wakeup(multi_.get());
   } else {
     running_ = true;
-    runloop::RunLoop::main().startThread([this] { run(); });
+    // Waits only on other machines: a virtual clock may go on without it in the end.
+    runloop::RunLoop::main().startThread([this] { run(); }, runloop::ActivityKind::reply);
   }
   return id;
 }
@@ -53,7 +55,9 @@ void NetworkThread::cancel(std::uint64_t id) {
 }
 
 void NetworkThread::run() {
-  while (takeWork()) {
+  const std::stop_token stop = runloop::RunLoop::stopToken();
+  const std::stop_callback wake(stop, [this] { curl_multi_wakeup(multi_.get()); });
+  while (takeWork(stop.stop_requested())) {
     int stillRunning = 0;
     curl_multi_perform(multi_.get(), &stillRunning);
     for (auto& [easy, active] : active_) active.transfer->flush();
@@ -62,14 +66,17 @@ void NetworkThread::run() {
   }
 }
 
-bool NetworkThread::takeWork() {
+bool NetworkThread::takeWork(bool stopping) {
   std::vector<Active> refused;
+  std::vector<Active> dropped;
   bool working = false;
   {
     std::lock_guard lock(mutex_);
     for (Active& added : added_) {
       CURL* easy = added.transfer->easy();
-      if (curl_multi_add_handle(multi_.get(), easy) == CURLM_OK) {
+      if (stopping) {
+        dropped.push_back(std::move(added));
+      } else if (curl_multi_add_handle(multi_.get(), easy) == CURLM_OK) {
         active_.emplace(easy, std::move(added));
       } else {
         refused.push_back(std::move(added));
@@ -79,16 +86,18 @@ bool NetworkThread::takeWork() {
     for (const std::uint64_t id : cancelled_) {
       const auto found = std::find_if(active_.begin(), active_.end(),
                                       [id](const auto& entry) { return entry.second.id == id; });
-      if (found != active_.end()) drop(found->first);
+      if (found != active_.end()) drop(found->first, dropped);
     }
     cancelled_.clear();
+    while (stopping && !active_.empty()) drop(active_.begin()->first, dropped);
     // Decided under the lock, so that work added from now on starts a new thread.
     running_ = !active_.empty();
     working = running_;
   }
-  // Outside the lock: a transfer's done() may take locks of its own owner, who may be
-  // adding work at this moment.
+  // Outside the lock: a transfer's done() and dropped() may take locks of its own owner,
+  // who may be adding work at this moment.
   for (Active& failed : refused) failed.transfer->done(CURLE_OUT_OF_MEMORY);
+  for (Active& gone : dropped) gone.transfer->dropped();
   return working;
 }
 
@@ -102,13 +111,16 @@ void NetworkThread::finishCompleted() {
     if (found == active_.end()) continue;
     found->second.transfer->flush();
     found->second.transfer->done(code);
-    drop(easy);
+    curl_multi_remove_handle(multi_.get(), easy);
+    active_.erase(found);
   }
 }
 
-void NetworkThread::drop(CURL* easy) {
+void NetworkThread::drop(CURL* easy, std::vector<Active>& dropped) {
   curl_multi_remove_handle(multi_.get(), easy);
-  active_.erase(easy);
+  const auto found = active_.find(easy);
+  dropped.push_back(std::move(found->second));
+  active_.erase(found);
 }
 
 }  // namespace net::detail

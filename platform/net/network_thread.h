@@ -19,11 +19,15 @@ class Transfer {
   virtual void flush() {}
   // Once, when curl has ended the exchange; the transfer is destroyed right after.
   virtual void done(CURLcode code) = 0;
+  // Instead of done(), when the transfer is dropped unfinished (cancelled, or the run loop
+  // stopped); the transfer is destroyed right after.
+  virtual void dropped() {}
 };
 
 // The process's one curl multi handle and the thread that drives it. The thread is started
 // through the main run loop when work arrives and ends when none is left, so that the loop
-// waits for it in its idle test and joins it before it goes away.
+// waits for it in its idle test and joins it before it goes away; when the loop stops, the
+// thread drops every transfer and ends.
 class NetworkThread {
  public:
   static NetworkThread& shared();
@@ -33,7 +37,8 @@ class NetworkThread {
 
   // From any thread while the main run loop exists. Returns the id that cancel takes.
   std::uint64_t add(std::unique_ptr<Transfer> transfer);
-  // Drops the transfer unfinished; done() is never called. An unknown id is ignored.
+  // Any thread. Drops the transfer unfinished: dropped() rather than done(). An unknown id,
+  // or that of a transfer that has ended, is ignored.
   void cancel(std::uint64_t id);
 
  private:
@@ -47,10 +52,11 @@ class NetworkThread {
 
   NetworkThread();
   void run();
-  // False when nothing is left to do; the thread then ends.
-  bool takeWork();
+  // False when nothing is left to do; the thread then ends. Stopping drops everything.
+  bool takeWork(bool stopping);
   void finishCompleted();
-  void drop(CURL* easy);
+  // Out of the multi handle and the active set, into what is to be told it was dropped.
+  void drop(CURL* easy, std::vector<Active>& dropped);
 
   std::unique_ptr<CURLM, MultiDeleter> multi_;
 

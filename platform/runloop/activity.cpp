@@ -4,7 +4,15 @@ namespace runloop {
 
 namespace {
 std::atomic<int>& counterOf(ActivityCounters& counters, ActivityKind kind) {
-  return kind == ActivityKind::outside ? counters.outside : counters.clock;
+  switch (kind) {
+    case ActivityKind::outside:
+      return counters.outside;
+    case ActivityKind::reply:
+      return counters.reply;
+    case ActivityKind::clock:
+      break;
+  }
+  return counters.clock;
 }
 }  // namespace
 
@@ -25,6 +33,14 @@ Activity& Activity::operator=(Activity&& other) noexcept {
 }
 
 Activity::~Activity() { end(); }
+
+void Activity::changeKind(ActivityKind kind) {
+  if (counters_ && kind != kind_) {
+    ++counterOf(*counters_, kind);
+    --counterOf(*counters_, kind_);
+  }
+  kind_ = kind;
+}
 
 void Activity::end() {
   if (counters_) {

@@ -15,6 +15,13 @@ constexpr Seconds kPollInterval = 0.01;
 
 std::atomic<RunLoop*> mainLoop{nullptr};
 
+// What startThread gave the tracked thread that runs this code; empty on other threads.
+struct TrackedThreadContext {
+  std::stop_token stop;
+  Activity* activity = nullptr;
+};
+thread_local TrackedThreadContext trackedThread;
+
 class RealStopwatch {
  public:
   Seconds elapsed() const { return clock_.now() - start_; }
@@ -27,6 +34,17 @@ class RealStopwatch {
 
 }  // namespace
 
+class RunLoop::Pace {
+ public:
+  explicit Pace(Seconds virtualStart) : virtualStart_(virtualStart) {}
+  // The virtual time that real time has reached since the call began.
+  Seconds caughtUp() const { return virtualStart_ + real_.elapsed(); }
+
+ private:
+  Seconds virtualStart_;
+  RealStopwatch real_;
+};
+
 RunLoop::RunLoop(std::shared_ptr<Clock> clock)
     : clock_(std::move(clock)),
       virtualClock_(dynamic_cast<VirtualClock*>(clock_.get())),
@@ -38,6 +56,7 @@ RunLoop::RunLoop(std::shared_ptr<Clock> clock)
 }
 
 RunLoop::~RunLoop() {
+  stop();
   // A background thread may be blocked in postAndWait: keep serving it until every thread
   // has ended, then join them.
   for (;;) {
@@ -107,18 +126,34 @@ void RunLoop::insertTimer(const std::shared_ptr<Timer>& timer) {
   timers_.insert(TimerEntry{timer->fireTime_, timerOrder_++, timer});
 }
 
-void RunLoop::startThread(std::function<void()> work) {
+void RunLoop::startThread(std::function<void()> work, ActivityKind kind) {
   auto finished = std::make_shared<std::atomic<bool>>(false);
   std::lock_guard lock(threadsMutex_);
   threads_.push_back(TrackedThread{
-      std::thread([this, work = std::move(work), finished, activity = beginActivity(ActivityKind::outside)]() mutable {
+      std::thread([this, work = std::move(work), finished, stop = stopSource_.get_token(),
+                   activity = beginActivity(kind)]() mutable {
+        trackedThread = {stop, &activity};
         work();
+        trackedThread = {};
         activity.end();
         finished->store(true);
         // Wakes a loop that waits for this thread in its idle test.
         post([] {});
       }),
       finished});
+}
+
+std::stop_token RunLoop::stopToken() { return trackedThread.stop; }
+
+void RunLoop::stop() {
+  stopSource_.request_stop();
+  std::function<void()> wake;
+  {
+    std::lock_guard lock(mutex_);
+    wake = wakeHandler_;
+  }
+  posted_.notify_all();
+  if (wake) wake();
 }
 
 void RunLoop::setWakeHandler(std::function<void()> handler) {
@@ -198,53 +233,66 @@ void RunLoop::joinFinishedThreads() {
   }
 }
 
-void RunLoop::idleUntil(Seconds limit, Seconds realWait) {
+void RunLoop::idleUntil(Seconds limit, const Pace& pace) {
   const std::optional<Seconds> deadline = nextTimerDeadline();
   const Seconds until = deadline ? std::min(*deadline, limit) : limit;
   if (virtualClock_ && activities_->outside.load() == 0) {
-    virtualClock_->advanceTo(until);
-  } else {
-    waitForPost(std::min(realWait, until - now()));
+    virtualClock_->advanceTo(activities_->reply.load() == 0 ? until : std::min(until, pace.caughtUp()));
   }
+  waitForPost(std::min(kPollInterval, until - now()));
 }
 
 void RunLoop::runFor(Seconds seconds, Seconds realLimit) {
   const Seconds target = now() + seconds;
+  const Pace pace(now());
   RealStopwatch step;
   for (;;) {
     while (runReady()) step.restart();
-    if (now() >= target) return;
-    if (virtualClock_ && activities_->outside.load() > 0 && step.elapsed() >= realLimit) {
+    if (now() >= target || isStopping()) return;
+    const bool waitsOnTheOutside = activities_->outside.load() + activities_->reply.load() > 0;
+    if (virtualClock_ && waitsOnTheOutside && step.elapsed() >= realLimit) {
       // The outside has had its chance; let time go on without it.
       virtualClock_->advanceTo(std::min(nextTimerDeadline().value_or(target), target));
       step.restart();
       continue;
     }
-    idleUntil(target, kPollInterval);
+    idleUntil(target, pace);
   }
 }
 
 bool RunLoop::runUntilIdle(Seconds realLimit) {
+  const Pace pace(now());
   RealStopwatch total;
   for (;;) {
     while (runReady()) {
     }
     if (pendingActivities() == 0 && !hasPosted()) return true;
-    if (total.elapsed() >= realLimit) return false;
-    idleUntil(nextTimerDeadline().value_or(now() + kPollInterval), kPollInterval);
+    if (isStopping() || total.elapsed() >= realLimit) return false;
+    idleUntil(nextTimerDeadline().value_or(now() + kPollInterval), pace);
   }
 }
 
 bool RunLoop::runUntil(const std::function<bool()>& done, Seconds realLimit) {
+  const Pace pace(now());
   RealStopwatch total;
   for (;;) {
     while (runReady()) {
       if (done()) return true;
     }
     if (done()) return true;
-    if (total.elapsed() >= realLimit) return false;
-    idleUntil(nextTimerDeadline().value_or(now() + kPollInterval), kPollInterval);
+    if (isStopping() || total.elapsed() >= realLimit) return false;
+    idleUntil(nextTimerDeadline().value_or(now() + kPollInterval), pace);
   }
+}
+
+AwaitingReply::AwaitingReply() : activity_(trackedThread.activity) {
+  if (activity_ == nullptr) return;
+  previous_ = activity_->kind();
+  activity_->changeKind(ActivityKind::reply);
+}
+
+AwaitingReply::~AwaitingReply() {
+  if (activity_ != nullptr) activity_->changeKind(previous_);
 }
 
 }  // namespace runloop

@@ -8,6 +8,7 @@
 #include <mutex>
 #include <optional>
 #include <set>
+#include <stop_token>
 #include <thread>
 
 #include "platform/runloop/activity.h"
@@ -19,7 +20,7 @@ namespace runloop {
 // The main run loop: posted work, timers and tracked background threads, on one clock.
 // It is made on the main thread and is the process's main loop (RunLoop::main()) for its
 // lifetime; only one exists at a time. Everything but post, postAndWait, startThread,
-// beginActivity and wake must be called on the main thread.
+// beginActivity, stop and isStopping must be called on the main thread.
 class RunLoop {
  public:
   explicit RunLoop(std::shared_ptr<Clock> clock);
@@ -45,10 +46,21 @@ class RunLoop {
   std::shared_ptr<Timer> scheduleTimer(Seconds interval, Repeat repeat, Timer::Callback callback);
 
   // Runs work on a thread of its own; the loop waits for it in its idle test and joins it.
-  void startThread(std::function<void()> work);
+  // The thread counts as work of that kind (outside, or reply for a thread that only waits
+  // on other machines) while it runs.
+  void startThread(std::function<void()> work, ActivityKind kind = ActivityKind::outside);
+  // On a thread started by startThread, the token that stop() sets, so that the thread can
+  // give up what it waits for; on any other thread, a token that never stops.
+  static std::stop_token stopToken();
+
+  // Any thread. The run is ending: runFor, runUntilIdle and runUntil return at once, and
+  // every tracked thread's stop token is set, now and for threads started from now on. The
+  // destructor stops the loop first, so that it never waits for a reply.
+  void stop();
+  bool isStopping() const { return stopSource_.stop_requested(); }
 
   Activity beginActivity(ActivityKind kind) { return Activity(activities_, kind); }
-  int pendingActivities() const { return activities_->outside.load() + activities_->clock.load(); }
+  int pendingActivities() const { return activities_->total(); }
 
   // Called from any thread after work is posted, so that a host blocked elsewhere (an SDL
   // event wait) can turn the loop.
@@ -63,7 +75,9 @@ class RunLoop {
 
   // Lets that much of the clock's time pass, running everything that falls due. A virtual
   // clock stands still while work waits on the outside, as if the outside answered at once
-  // (for at most realLimit seconds a step).
+  // (for at most realLimit seconds a step); while work waits only on replies, it stands
+  // still only until real time since the call catches up with it, so a reply that never
+  // comes holds the call up no longer than the same wait in real time.
   void runFor(Seconds seconds, Seconds realLimit = 30);
   // Runs until no posted work and no activity is pending; false when realLimit passes first.
   bool runUntilIdle(Seconds realLimit = 30);
@@ -83,14 +97,18 @@ class RunLoop {
     std::thread thread;
     std::shared_ptr<std::atomic<bool>> finished;
   };
+  // Where virtual time stood when a run call began, and the real time since: how far a
+  // reply may hold virtual time up.
+  class Pace;
 
   bool runPosted();
   bool runDueTimers();
   void insertTimer(const std::shared_ptr<Timer>& timer);
   void joinFinishedThreads();
   bool hasPosted();
-  // Moves a virtual clock to the next deadline up to limit; waits in real time otherwise.
-  void idleUntil(Seconds limit, Seconds realWait);
+  // Moves a virtual clock to the next deadline up to limit, as far as pending work allows;
+  // waits in real time otherwise.
+  void idleUntil(Seconds limit, const Pace& pace);
 
   std::shared_ptr<Clock> clock_;
   VirtualClock* virtualClock_ = nullptr;
@@ -108,6 +126,22 @@ class RunLoop {
   std::list<TrackedThread> threads_;
 
   std::shared_ptr<ActivityCounters> activities_ = std::make_shared<ActivityCounters>();
+  std::stop_source stopSource_;
+};
+
+// Held by a tracked thread while it waits for a reply from another machine (a fetch): for
+// that long the thread counts as waiting on a reply rather than working. Does nothing on
+// other threads.
+class AwaitingReply {
+ public:
+  AwaitingReply();
+  ~AwaitingReply();
+  AwaitingReply(const AwaitingReply&) = delete;
+  AwaitingReply& operator=(const AwaitingReply&) = delete;
+
+ private:
+  Activity* activity_;
+  ActivityKind previous_ = ActivityKind::outside;
 };
 
 }  // namespace runloop

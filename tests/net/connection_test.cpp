@@ -266,6 +266,14 @@ TEST_F(ConnectionTest, FailsWhenTheTimeOutPasses) {
   EXPECT_EQ(recorder->error->code, ErrorCode::timedOut);
 }
 
+// The virtual clock stands still for a reply only until real time catches up with it.
+TEST_F(ConnectionTest, AWaitOnTheVirtualClockEndsWhileTheReplyIsStillToCome) {
+  start(server.url("/wait?ms=20000"), recorder);
+  loop.runFor(0.3);
+  EXPECT_EQ(loop.now(), 0.3);
+  EXPECT_EQ(recorder->events, std::vector<std::string>{});
+}
+
 TEST_F(ConnectionTest, TwoRequestsInFlightEndInEitherOrder) {
   for (const bool settingsFirst : {true, false}) {
     SCOPED_TRACE(settingsFirst ? "settings first" : "quiz first");

@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <atomic>
 #include <string>
 #include <vector>
 
@@ -90,6 +91,39 @@ TEST_F(FetchTest, ThreadsFetchAtTheSameTime) {
     EXPECT_EQ(results[i].status, 200);
     EXPECT_EQ(base::viewOf(results[i].body), std::to_string(i));
   }
+}
+
+// The thread waits for a reply that may never come: meanwhile virtual time goes on with
+// real time, and the end of the run ends the fetch at once.
+TEST(FetchWhileTheRunEnds, AWaitOnTheVirtualClockEndsWhileTheReplyIsStillToCome) {
+  TestServer server;
+  runloop::RunLoop loop(std::make_shared<runloop::VirtualClock>());
+  std::atomic<bool> fetched{false};
+  loop.startThread([&] {
+    fetch(Request{.url = server.url("/wait?ms=20000")});
+    fetched = true;
+  });
+  loop.runFor(0.3);
+  EXPECT_EQ(loop.now(), 0.3);
+  EXPECT_FALSE(fetched);
+}
+
+TEST(FetchWhileTheRunEnds, AFetchInFlightOrStartedLaterEndsCancelled) {
+  TestServer server;
+  FetchResult inFlight;
+  FetchResult late;
+  {
+    runloop::RunLoop loop(std::make_shared<runloop::VirtualClock>());
+    loop.startThread([&] { inFlight = fetch(Request{.url = server.url("/wait?ms=60000")}); });
+    ASSERT_TRUE(loop.runUntil([&] { return server.lastTarget() == "/wait?ms=60000"; }));
+    loop.stop();
+    loop.startThread([&] { late = fetch(Request{.url = server.url("/text?body=late")}); });
+  }
+  for (const FetchResult* result : {&inFlight, &late}) {
+    ASSERT_TRUE(result->error.has_value());
+    EXPECT_EQ(result->error->code, ErrorCode::cancelled) << result->error->message;
+  }
+  EXPECT_EQ(server.lastTarget(), "/wait?ms=60000") << "the late fetch sent nothing";
 }
 
 }  // namespace

@@ -1,6 +1,11 @@
 #include <gtest/gtest.h>
 
 #include <atomic>
+#include <condition_variable>
+#include <functional>
+#include <mutex>
+#include <optional>
+#include <thread>
 #include <vector>
 
 #include "platform/runloop/run_loop.h"
@@ -72,19 +77,134 @@ TEST_F(RunLoopTest, IdleWaitsForThreadsAndActivities) {
   EXPECT_DOUBLE_EQ(loop.now(), 0.65);
 }
 
-TEST_F(RunLoopTest, VirtualTimeStandsStillWhileWorkWaitsOnTheOutside) {
-  Activity request = loop.beginActivity(ActivityKind::outside);
-  bool timerFired = false;
-  loop.scheduleTimer(1, Repeat::once, [&](Timer&) { timerFired = true; });
-  std::thread outside([&, activity = std::move(request)]() mutable {
-    std::this_thread::sleep_for(std::chrono::milliseconds(50));
-    loop.post([&] { EXPECT_FALSE(timerFired) << "the reply came before virtual time moved on"; });
-    activity.end();
-  });
-  loop.runFor(2);
-  outside.join();
-  EXPECT_TRUE(timerFired);
-  EXPECT_DOUBLE_EQ(loop.now(), 2);
+TEST_F(RunLoopTest, VirtualTimeStandsStillWhileWorkWaitsOnTheOutsideOrAReply) {
+  for (const ActivityKind kind : {ActivityKind::outside, ActivityKind::reply}) {
+    SCOPED_TRACE(kind == ActivityKind::outside ? "outside" : "reply");
+    Activity request = loop.beginActivity(kind);
+    bool timerFired = false;
+    loop.scheduleTimer(10, Repeat::once, [&](Timer&) { timerFired = true; });
+    const Seconds start = loop.now();
+    std::thread outside([&, activity = std::move(request)]() mutable {
+      std::this_thread::sleep_for(std::chrono::milliseconds(50));
+      loop.post([&] { EXPECT_FALSE(timerFired) << "the reply came before virtual time moved on"; });
+      activity.end();
+    });
+    loop.runFor(20);
+    outside.join();
+    EXPECT_TRUE(timerFired);
+    EXPECT_DOUBLE_EQ(loop.now(), start + 20);
+  }
+}
+
+// Ends the work unless the test has gone on by then: long after any wait on the virtual
+// clock should have ended, and well before the loop's own limit (30 s) would end it.
+class GiveUp {
+ public:
+  explicit GiveUp(std::function<void()> end)
+      : thread_([this, end = std::move(end)] {
+          std::unique_lock lock(mutex_);
+          if (!changed_.wait_for(lock, std::chrono::seconds(15), [this] { return wentOn_; })) {
+            gaveUp_ = true;
+            end();
+          }
+        }) {}
+  ~GiveUp() {
+    {
+      std::lock_guard lock(mutex_);
+      wentOn_ = true;
+    }
+    changed_.notify_all();
+    thread_.join();
+  }
+  // Whether the work had to be ended for the test to go on.
+  bool gaveUp() {
+    std::lock_guard lock(mutex_);
+    return gaveUp_;
+  }
+
+ private:
+  std::mutex mutex_;
+  std::condition_variable changed_;
+  bool wentOn_ = false;
+  bool gaveUp_ = false;
+  std::thread thread_;
+};
+
+// A reply that never comes holds virtual time up only until real time catches up with it:
+// a wait ends as the same wait on the real clock would, with the reply still pending.
+TEST_F(RunLoopTest, AReplyThatNeverComesHoldsAWaitUpNoLongerThanRealTime) {
+  const struct {
+    const char* name;
+    bool onATrackedThread;
+  } cases[] = {{"a reply activity", false}, {"a tracked thread awaiting a reply", true}};
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    std::atomic<bool> replied{false};
+    std::optional<Activity> request;
+    std::mutex mutex;
+    std::condition_variable replyCame;
+    if (c.onATrackedThread) {
+      loop.startThread([&] {
+        const AwaitingReply awaiting;
+        std::unique_lock lock(mutex);
+        replyCame.wait(lock, [&] { return replied.load(); });
+      });
+    } else {
+      request = loop.beginActivity(ActivityKind::reply);
+    }
+    int ticks = 0;
+    const auto timer = loop.scheduleTimer(0.125, Repeat::repeating, [&](Timer&) { ++ticks; });
+    const Seconds start = loop.now();
+    {
+      GiveUp giveUp([&] {
+        std::lock_guard lock(mutex);
+        replied = true;
+        replyCame.notify_all();
+      });
+      loop.runFor(0.5);
+      EXPECT_FALSE(giveUp.gaveUp());
+    }
+    EXPECT_DOUBLE_EQ(loop.now(), start + 0.5);
+    EXPECT_EQ(ticks, 4);
+    timer->invalidate();
+    {
+      std::lock_guard lock(mutex);
+      replied = true;
+      replyCame.notify_all();
+    }
+    request.reset();
+    EXPECT_TRUE(loop.runUntilIdle());
+  }
+}
+
+TEST_F(RunLoopTest, StopEndsTheRunCallsAndStopsTheThreads) {
+  std::atomic<bool> sawStop{false};
+  const auto waitForStop = [&] {
+    std::mutex mutex;
+    std::condition_variable_any never;
+    std::unique_lock lock(mutex);
+    never.wait(lock, RunLoop::stopToken(), [] { return false; });
+    sawStop = RunLoop::stopToken().stop_requested();
+  };
+  loop.startThread(waitForStop);
+  EXPECT_FALSE(RunLoop::stopToken().stop_possible()) << "a thread the loop did not start";
+  std::thread stopper([&] { loop.stop(); });
+  // Stands still for the thread until the stop.
+  loop.runFor(1000);
+  stopper.join();
+  EXPECT_TRUE(loop.isStopping());
+  EXPECT_LT(loop.now(), 1000);
+  {
+    const Activity stuck = loop.beginActivity(ActivityKind::outside);
+    EXPECT_FALSE(loop.runUntilIdle());
+    EXPECT_FALSE(loop.runUntil([] { return false; }));
+  }
+
+  std::atomic<bool> stoppedAtOnce{false};
+  loop.startThread([&] { stoppedAtOnce = RunLoop::stopToken().stop_requested(); });
+  while (loop.pendingActivities() > 0) loop.waitForPost(0.01);
+  EXPECT_TRUE(sawStop);
+  EXPECT_TRUE(stoppedAtOnce);
 }
 
 TEST_F(RunLoopTest, IdleGivesUpAfterItsRealLimit) {
@@ -116,6 +236,21 @@ TEST(RunLoopShutdown, ServesAThreadBlockedInPostAndWaitBeforeJoiningIt) {
   EXPECT_FALSE(RunLoop::exists());
 }
 
+TEST(RunLoopShutdown, StopsItsThreadsBeforeJoiningThem) {
+  std::atomic<bool> stopped{false};
+  {
+    RunLoop loop(std::make_shared<VirtualClock>());
+    loop.startThread([&] {
+      std::mutex mutex;
+      std::condition_variable_any never;
+      std::unique_lock lock(mutex);
+      never.wait(lock, RunLoop::stopToken(), [] { return false; });
+      stopped = true;
+    });
+  }
+  EXPECT_TRUE(stopped);
+}
+
 TEST(ActivityToken, CountsWhileAliveAndEndsOnce) {
   auto counters = std::make_shared<ActivityCounters>();
   {
@@ -129,6 +264,17 @@ TEST(ActivityToken, CountsWhileAliveAndEndsOnce) {
     EXPECT_EQ(counters->clock.load(), 1);
   }
   EXPECT_EQ(counters->clock.load(), 0);
+}
+
+TEST(ActivityToken, ChangingItsKindMovesItsCount) {
+  auto counters = std::make_shared<ActivityCounters>();
+  Activity thread(counters, ActivityKind::outside);
+  thread.changeKind(ActivityKind::reply);
+  EXPECT_EQ(counters->outside.load(), 0);
+  EXPECT_EQ(counters->reply.load(), 1);
+  EXPECT_EQ(thread.kind(), ActivityKind::reply);
+  thread.end();
+  EXPECT_EQ(counters->total(), 0);
 }
 
 }  // namespace
