@@ -97,34 +97,49 @@ Style readStyle(std::string_view words) {
   return style;
 }
 
-// "TimesNewRomanPSMT" -> "Times New Roman": PostScript names run the family's words
-// together and may end in a vendor mark.
-std::string familyWords(std::string_view family) {
+// "TimesNewRomanPSMT" and "Times New Roman" -> "timesnewroman": PostScript names run the
+// family's words together and may end in a vendor mark; families compare without blanks
+// and case, as fontconfig compares them.
+std::string familyKey(std::string_view family) {
   for (std::string_view mark : {"PSMT", "MT", "PS"}) {
     if (endsWith(family, mark)) {
       family.remove_suffix(mark.size());
       break;
     }
   }
-  std::string words;
-  for (std::size_t i = 0; i < family.size(); ++i) {
-    const bool upper = std::isupper(static_cast<unsigned char>(family[i])) != 0;
-    const bool afterLower = i > 0 && std::islower(static_cast<unsigned char>(family[i - 1])) != 0;
-    if (upper && afterLower) {
-      words += ' ';
+  std::string key;
+  for (const char c : family) {
+    if (!base::isAsciiSpace(c)) {
+      key += static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
     }
-    words += family[i];
   }
-  return words;
+  return key;
 }
 
-// Families of the old platform that fontconfig's metric aliases do not know by that name.
-std::string standInFamily(const std::string& family) {
-  static const std::map<std::string, std::string, std::less<>> kStandIns = {
-      {"helvetica neue", "Helvetica"},
+constexpr std::string_view kLiberationSans = "Liberation Sans";
+constexpr std::string_view kLiberationSerif = "Liberation Serif";
+constexpr std::string_view kLiberationMono = "Liberation Mono";
+constexpr std::string_view kDejaVuSans = "DejaVu Sans";
+constexpr std::string_view kDejaVuSerif = "DejaVu Serif";
+constexpr std::string_view kDejaVuSansMono = "DejaVu Sans Mono";
+
+// The app's family that draws a family documents name: the metric-compatible Liberation
+// face where there is one, so that text wraps where it did on the old platform, else DejaVu
+// of the same kind; any other family draws in DejaVu Sans.
+std::string_view appFamily(std::string_view family) {
+  static const std::map<std::string, std::string_view, std::less<>> kFamilies = {
+      {"helvetica", kLiberationSans},    {"helveticaneue", kLiberationSans},  {"arial", kLiberationSans},
+      {"liberationsans", kLiberationSans},
+      {"times", kLiberationSerif},       {"timesnewroman", kLiberationSerif}, {"liberationserif", kLiberationSerif},
+      {"courier", kLiberationMono},      {"couriernew", kLiberationMono},     {"liberationmono", kLiberationMono},
+      {"georgia", kDejaVuSerif},         {"palatino", kDejaVuSerif},          {"baskerville", kDejaVuSerif},
+      {"cochin", kDejaVuSerif},          {"didot", kDejaVuSerif},             {"hoeflertext", kDejaVuSerif},
+      {"serif", kDejaVuSerif},           {"dejavuserif", kDejaVuSerif},
+      {"monospace", kDejaVuSansMono},    {"dejavusansmono", kDejaVuSansMono},
+      {"dejavusans", kDejaVuSans},
   };
-  const auto found = kStandIns.find(base::toLowerAscii(family));
-  return found == kStandIns.end() ? family : found->second;
+  const auto found = kFamilies.find(familyKey(family));
+  return found == kFamilies.end() ? kDejaVuSans : found->second;
 }
 
 PangoWeight pangoWeight(FontWeight weight) {
@@ -165,13 +180,13 @@ FontSlant fontSlant(PangoStyle style) {
   }
 }
 
-// Asks fontconfig (through Pango's font map) which installed face serves the request and
-// keeps that face's own family, weight and slant, so that every later layout gets the same
-// face without another fallback search.
+// Asks the app's fonts (through Pango's font map) which face serves the request and keeps
+// that face's own family, weight and slant, so that every later layout gets the same face
+// without another fallback search.
 std::shared_ptr<const Font::Face> resolve(std::string_view name, float size) {
   const std::string_view given = name.empty() ? Font::kSystemFontName : name;
   const std::size_t dash = given.find('-');
-  const std::string family = standInFamily(familyWords(given.substr(0, dash)));
+  const std::string family(appFamily(given.substr(0, dash)));
   const Style style = dash == std::string_view::npos ? Style{} : readStyle(given.substr(dash + 1));
 
   FontDescriptionPtr wanted{pango_font_description_new()};

@@ -12,10 +12,10 @@ enum class FontWeight { thin, light, regular, medium, bold, heavy };
 enum class FontSlant { upright, italic, oblique };
 
 // A font as documents name it, at a size in points: a small value handle. The name is kept
-// as given and resolved once per process through fontconfig to an installed family, weight
-// and slant. PostScript-style names ("Helvetica-Bold", "ArialMT", "TimesNewRomanPS-ItalicMT",
-// "MarkerFelt-Thin") read as a family followed by style words; a family that is neither
-// installed nor aliased by fontconfig falls back to fontconfig's default sans.
+// as given and resolved once per process to one of the app's own fonts (font_config.h), the
+// same on every machine whatever else it has installed. PostScript-style names
+// ("Helvetica-Bold", "ArialMT", "TimesNewRomanPS-ItalicMT", "MarkerFelt-Thin") read as a
+// family followed by style words; a family the app has no stand-in for draws in DejaVu Sans.
 // A size of 0 or less (or not a number) gives the system size. A default-made font is the
 // system font (Helvetica) at 17 points. Main thread only.
 class Font {

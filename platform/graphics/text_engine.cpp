@@ -1,5 +1,9 @@
 #include "platform/graphics/text_engine.h"
 
+#include <pango/pangofc-fontmap.h>
+
+#include "platform/graphics/font_config.h"
+
 namespace graphics {
 namespace {
 
@@ -7,8 +11,17 @@ struct FontOptionsDeleter {
   void operator()(cairo_font_options_t* options) const { cairo_font_options_destroy(options); }
 };
 
+// A font map of the app's own fonts: the fontconfig one (asked for by its font type, so that
+// PANGOCAIRO_BACKEND cannot choose another), which takes the app's configuration.
+PangoFontMap* newFontMap() {
+  FcConfig* config = appFontConfig();
+  PangoFontMap* fontMap = pango_cairo_font_map_new_for_font_type(CAIRO_FONT_TYPE_FT);
+  pango_fc_font_map_set_config(PANGO_FC_FONT_MAP(fontMap), config);
+  return fontMap;
+}
+
 struct TextEngine {
-  std::unique_ptr<PangoFontMap, GObjectDeleter> fontMap{pango_cairo_font_map_new()};
+  std::unique_ptr<PangoFontMap, GObjectDeleter> fontMap{newFontMap()};
   std::unique_ptr<PangoContext, GObjectDeleter> context{pango_font_map_create_context(fontMap.get())};
 
   TextEngine() {

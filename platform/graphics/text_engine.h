@@ -16,8 +16,9 @@ using FontDescriptionPtr = std::unique_ptr<PangoFontDescription, FontDescription
 using LayoutPtr = std::unique_ptr<PangoLayout, GObjectDeleter>;
 
 // The Pango context that every font and layout of a thread uses: made once (the first
-// costs the fontconfig set-up), at 72 dpi so that one point is one user-space unit, with
-// unhinted metrics so that a layout measures the same at every scale and on every surface.
+// reads the app's fonts, font_config.h), at 72 dpi so that one point is one user-space
+// unit, with unhinted metrics so that a layout measures the same at every scale and on
+// every surface.
 PangoContext* textContext();
 PangoFontMap* textFontMap();
 

@@ -25,13 +25,18 @@ TEST(Font, DocumentNamesResolveToInstalledFamiliesAndWeights) {
       {"Arial-ItalicMT", "Liberation Sans", FontWeight::regular, FontSlant::italic},
       {"TimesNewRomanPSMT", "Liberation Serif", FontWeight::regular, FontSlant::upright},
       {"TimesNewRomanPS-BoldItalicMT", "Liberation Serif", FontWeight::bold, FontSlant::italic},
+      {"Times New Roman", "Liberation Serif", FontWeight::regular, FontSlant::upright},
       {"Courier-Bold", "Liberation Mono", FontWeight::bold, FontSlant::upright},
       {"Georgia", "DejaVu Serif", FontWeight::regular, FontSlant::upright},
+      // DejaVu Serif has no italic face of its own: the upright one is slanted.
+      {"Georgia-Italic", "DejaVu Serif", FontWeight::regular, FontSlant::oblique},
       {"Verdana-Bold", "DejaVu Sans", FontWeight::bold, FontSlant::upright},
-      // No such face here: a sans stands in, as light as it goes.
-      {"MarkerFelt-Thin", "DejaVu Sans", FontWeight::thin, FontSlant::upright},
+      // No such face among the app's fonts, whatever the machine has: a sans stands in, at
+      // its one weight below bold.
+      {"MarkerFelt-Thin", "DejaVu Sans", FontWeight::regular, FontSlant::upright},
       {"MarkerFelt-Wide", "DejaVu Sans", FontWeight::regular, FontSlant::upright},
       {"NoSuchFont", "DejaVu Sans", FontWeight::regular, FontSlant::upright},
+      {"monospace", "DejaVu Sans Mono", FontWeight::regular, FontSlant::upright},
       {"", "Liberation Sans", FontWeight::regular, FontSlant::upright},
   };
   for (const FontCase& c : cases) {

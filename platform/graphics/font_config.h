@@ -1,0 +1,32 @@
+#pragma once
+
+#include <fontconfig/fontconfig.h>
+
+#include <memory>
+#include <span>
+#include <string_view>
+
+namespace graphics {
+
+struct FontConfigDeleter {
+  void operator()(FcConfig* config) const { FcConfigDestroy(config); }
+};
+using FontConfigPtr = std::unique_ptr<FcConfig, FontConfigDeleter>;
+
+// The font files the app draws with: those of fonts-liberation2 and fonts-dejavu-core.
+std::span<const std::string_view> appFontFiles();
+
+// A fontconfig configuration that holds exactly these files and none of the machine's
+// configuration (FONTCONFIG_FILE, FONTCONFIG_PATH, FONTCONFIG_SYSROOT and the user's own
+// play no part), so that a name resolves to the same face on every machine. The fonts are
+// read from fontconfig's caches of their folders: the system's, or else the user's, which
+// fontconfig fills the one time a folder has no valid cache. A font whose family is asked
+// for but whose regular face is not there gives a slanted one. Every file that is missing or
+// unreadable is logged by its path; text in its family is then drawn in another of them.
+FontConfigPtr makeFontConfig(std::span<const std::string_view> files);
+
+// The configuration of appFontFiles(), made once per process and made fontconfig's current
+// one, so that nothing in the process reads the machine's configuration.
+FcConfig* appFontConfig();
+
+}  // namespace graphics
