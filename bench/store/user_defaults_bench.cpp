@@ -2,9 +2,11 @@
 
 #include <cstdlib>
 #include <filesystem>
+#include <random>
 #include <string>
 #include <vector>
 
+#include "platform/store/sqlite_database.h"
 #include "platform/store/user_defaults.h"
 
 namespace {
@@ -91,5 +93,72 @@ void BM_Open(benchmark::State& state) {
   }
 }
 BENCHMARK(BM_Open)->Unit(benchmark::kMillisecond);
+
+// A store that a 10,000-quiz catalogue has filled: the catalogue (3.6 MB), and, as it is after
+// the catalogue was shown long enough for the icon queue to fetch every icon, a 3.3 kB icon
+// per quiz (45 MB in all).
+enum class Filled { catalogue, catalogueAndIcons };
+
+std::string quizAddress(int quiz, const char* what) {
+  return "http://content.bench/quizzes/quiz_" + std::to_string(quiz) + "_" + what;
+}
+
+std::string tenThousandQuizCatalogue() {
+  std::string text = "<menu version=\"1\">\n<quizzes>\n";
+  for (int quiz = 0; quiz < kKeys; ++quiz) {
+    const std::string number = std::to_string(quiz);
+    text += "  <quiz identity=\"quiz_" + number + "\" version=\"1\" name=\"Quiz number " + number +
+            "\" description=\"A quiz of ten questions on a subject of its own, number " + number + ".\" icon=\"" +
+            quizAddress(quiz, "icon.png") + "\" settings=\"" + quizAddress(quiz, "settings.xml") + "\" quiz=\"" +
+            quizAddress(quiz, "quiz.xml") + "\"/>\n";
+  }
+  text += "</quizzes>\n";
+  for (const char* list : {"popularity", "newest"}) {
+    text += "<" + std::string(list) + ">\n";
+    for (int quiz = 0; quiz < kKeys; ++quiz) text += "  <quiz identity=\"quiz_" + std::to_string(quiz) + "\"/>\n";
+    text += "</" + std::string(list) + ">\n";
+  }
+  return text + "</menu>\n";
+}
+
+void fill(const std::filesystem::path& dataDir, Filled filled) {
+  store::UserDefaults defaults(dataDir);
+  const std::string catalogue = tenThousandQuizCatalogue();
+  defaults.setData("menu", base::Bytes(catalogue.begin(), catalogue.end()));
+  if (filled == Filled::catalogueAndIcons) {
+    std::mt19937 random(1);
+    base::Bytes icon(3300);
+    for (int quiz = 0; quiz < kKeys; ++quiz) {
+      for (auto& byte : icon) byte = static_cast<std::uint8_t>(random());
+      defaults.setData(quizAddress(quiz, "icon.png"), icon);
+    }
+  }
+}
+
+// The check alone, on a connection of its own as at open: quick_check (range 0) reads every
+// page; integrity_check (range 1) also checks the index against the table.
+void BM_CheckAtOpen(benchmark::State& state) {
+  Folder folder;
+  fill(folder.path(), static_cast<Filled>(state.range(1)));
+  const char* check = state.range(0) == 0 ? "PRAGMA quick_check" : "PRAGMA integrity_check";
+  for (auto _ : state) {
+    store::SqliteDatabase database(folder.path() / store::UserDefaults::kFileName);
+    store::SqliteStatement verdict = database.prepare(check);
+    verdict.step();
+    if (verdict.columnText(0) != "ok") state.SkipWithError("the store is damaged");
+  }
+}
+BENCHMARK(BM_CheckAtOpen)->ArgsProduct({{0, 1}, {0, 1}})->ArgNames({"full", "icons"})->Unit(benchmark::kMillisecond);
+
+// The whole open, check and reading every value included.
+void BM_OpenFilledStore(benchmark::State& state) {
+  Folder folder;
+  fill(folder.path(), static_cast<Filled>(state.range(0)));
+  for (auto _ : state) {
+    store::UserDefaults defaults(folder.path());
+    benchmark::DoNotOptimize(defaults.contains("menu"));
+  }
+}
+BENCHMARK(BM_OpenFilledStore)->Arg(0)->Arg(1)->ArgName("icons")->Unit(benchmark::kMillisecond);
 
 }  // namespace

@@ -18,10 +18,14 @@ constexpr std::string_view kTableDefinition =
     "defaults(key TEXT PRIMARY KEY, type TEXT NOT NULL CHECK (type IN ('data','text')), value BLOB NOT NULL)";
 constexpr const char* kSelectSchema = "SELECT sql FROM sqlite_schema WHERE type = 'table' AND name = 'defaults'";
 constexpr const char* kSelectAll = "SELECT key, type, value FROM defaults";
+// Both name the key of the row they changed, so that a write that a damaged index sent to
+// another row is caught before it is reported done.
 constexpr const char* kUpsert =
     "INSERT INTO defaults(key, type, value) VALUES (?1, ?2, ?3) "
-    "ON CONFLICT(key) DO UPDATE SET type = excluded.type, value = excluded.value";
-constexpr const char* kDelete = "DELETE FROM defaults WHERE key = ?1";
+    "ON CONFLICT(key) DO UPDATE SET type = excluded.type, value = excluded.value RETURNING key";
+constexpr const char* kDelete = "DELETE FROM defaults WHERE key = ?1 RETURNING key";
+// Past the index, which may miss the row.
+constexpr const char* kFindUnindexed = "SELECT 1 FROM defaults NOT INDEXED WHERE key = ?1";
 
 constexpr std::string_view kDataType = "data";
 constexpr std::string_view kTextType = "text";
@@ -34,10 +38,11 @@ std::optional<ValueType> typeNamed(std::string_view name) {
   return std::nullopt;
 }
 
-// Reads every page, so that a damaged file shows at open, before anything is written to it,
-// rather than in a later write.
+// Reads every page and checks the index against the table, so that a damaged file shows at
+// open, before anything is written to it: an index that misses rows reads well but sends
+// later writes to the wrong row, or makes them fail.
 void checkIntegrity(SqliteDatabase& database) {
-  SqliteStatement check = database.prepare("PRAGMA quick_check");
+  SqliteStatement check = database.prepare("PRAGMA integrity_check");
   std::string verdict;
   if (check.step()) verdict = check.columnText(0);
   if (verdict == "ok") return;
@@ -55,13 +60,26 @@ bool hasTable(SqliteDatabase& database) {
   return true;
 }
 
+// SQLite answers some damage with "out of memory" (a record that claims a huge size). Such
+// an answer is the system's only when SQLite runs short without any file too.
+bool memoryIsShort() {
+  try {
+    SqliteDatabase probe(":memory:");
+    probe.execute("CREATE TABLE probe(value); INSERT INTO probe VALUES (zeroblob(1048576))");
+    return false;
+  } catch (const SqliteError& error) {
+    return error.code() == SQLITE_NOMEM;
+  }
+}
+
 // Errors that say nothing about the file's content: another process holds it, or the system
 // is short of something. The file is left alone then.
-bool isTransient(int code) {
-  switch (code) {
+bool isTransient(const SqliteError& error) {
+  switch (error.code()) {
+    case SQLITE_NOMEM:
+      return memoryIsShort();
     case SQLITE_BUSY:
     case SQLITE_LOCKED:
-    case SQLITE_NOMEM:
     case SQLITE_IOERR:
     case SQLITE_FULL:
     case SQLITE_INTERRUPT:
@@ -69,6 +87,31 @@ bool isTransient(int code) {
     default:
       return false;
   }
+}
+
+// Errors of a file in use that say it is damaged; any other failed write is tried again at the
+// next commit.
+bool isDamage(const SqliteError& error) {
+  switch (error.code()) {
+    case SQLITE_CORRUPT:
+    case SQLITE_NOTADB:
+      return true;
+    case SQLITE_NOMEM:
+      return !memoryIsShort();
+    default:
+      return false;
+  }
+}
+
+SqliteDatabase prepared(SqliteDatabase database) {
+  database.execute("PRAGMA journal_mode = WAL");
+  database.execute("PRAGMA synchronous = NORMAL");
+  database.execute(("CREATE TABLE IF NOT EXISTS " + std::string(kTableDefinition)).c_str());
+  return database;
+}
+
+[[noreturn]] void failWrite(std::string_view key, std::string_view what) {
+  throw SqliteError("the write of \"" + std::string(key) + "\" " + std::string(what), SQLITE_CORRUPT);
 }
 
 std::filesystem::path withSuffix(const std::filesystem::path& file, std::string_view suffix) {
@@ -81,12 +124,48 @@ std::filesystem::path withSuffix(const std::filesystem::path& file, std::string_
 
 struct UserDefaults::Disk {
   explicit Disk(SqliteDatabase opened)
-      : database(std::move(opened)), upsert(database.prepare(kUpsert)), remove(database.prepare(kDelete)) {}
+      : database(std::move(opened)),
+        upsert(database.prepare(kUpsert)),
+        remove(database.prepare(kDelete)),
+        findUnindexed(database.prepare(kFindUnindexed)) {}
+
+  void write(const std::string& key, const Value& value);
+  void erase(const std::string& key);
 
   SqliteDatabase database;
   SqliteStatement upsert;
   SqliteStatement remove;
+  SqliteStatement findUnindexed;
 };
+
+void UserDefaults::Disk::write(const std::string& key, const Value& value) {
+  upsert.bindText(1, key);
+  upsert.bindText(2, typeName(value.type));
+  upsert.bindBlob(3, *value.bytes);
+  const bool landed = upsert.step() && upsert.columnText(0) == key;
+  upsert.reset();
+  if (!landed) failWrite(key, "landed on another row");
+}
+
+void UserDefaults::Disk::erase(const std::string& key) {
+  remove.bindText(1, key);
+  bool removed = false;
+  while (remove.step()) {
+    if (remove.columnText(0) != key) {
+      remove.reset();
+      failWrite(key, "removed another row");
+    }
+    removed = true;
+  }
+  remove.reset();
+  if (removed) return;
+  // Usually a key that never reached the file; a row the index lost would come back at the
+  // next open.
+  findUnindexed.bindText(1, key);
+  const bool left = findUnindexed.step();
+  findUnindexed.reset();
+  if (left) failWrite(key, "missed its row");
+}
 
 UserDefaults::UserDefaults(const std::filesystem::path& dataDir) : file_(dataDir / kFileName) {
   std::error_code error;
@@ -148,6 +227,7 @@ bool UserDefaults::synchronise() {
       return true;
     } catch (const SqliteError& error) {
       base::log("Could not write the user defaults to " + file_.string() + ": " + error.what());
+      if (isDamage(error) && replaceDamagedFile()) return true;
     }
   }
   // Writes made since the swap are newer than these and win.
@@ -183,12 +263,12 @@ void UserDefaults::open() {
     disk_.reset();
     values_.clear();
     base::log("The user defaults file " + file_.string() + " cannot be read: " + error.what());
-    if (isTransient(error.code())) {
+    if (isTransient(error)) {
       base::log("The user defaults will not be kept on disk in this run.");
       return;
     }
   }
-  moveCorruptFileAside();
+  if (!moveCorruptFileAside()) return;
   try {
     openFile();
   } catch (const SqliteError& error) {
@@ -204,10 +284,30 @@ void UserDefaults::openFile() {
   SqliteDatabase database(file_);
   checkIntegrity(database);
   if (hasTable(database)) loadValues(database);
-  database.execute("PRAGMA journal_mode = WAL");
-  database.execute("PRAGMA synchronous = NORMAL");
-  database.execute(("CREATE TABLE IF NOT EXISTS " + std::string(kTableDefinition)).c_str());
-  disk_ = std::make_unique<Disk>(std::move(database));
+  disk_ = std::make_unique<Disk>(prepared(std::move(database)));
+}
+
+// A file that goes bad in use is kept aside like one found bad at open, but the fresh file
+// starts with every value of this run, read at open or written since, so that nothing the
+// application has stored is lost. Called with diskMutex_ held.
+bool UserDefaults::replaceDamagedFile() {
+  disk_.reset();
+  if (!moveCorruptFileAside()) return false;
+  PendingWrites everything;
+  {
+    std::lock_guard lock(valuesMutex_);
+    for (const auto& [key, value] : values_) everything.emplace(key, value);
+  }
+  try {
+    disk_ = std::make_unique<Disk>(prepared(SqliteDatabase(file_)));
+    writeToDisk(everything);
+    base::log("The user defaults of this run are kept in a fresh " + file_.string() + ".");
+    return true;
+  } catch (const SqliteError& error) {
+    disk_.reset();
+    base::log("The user defaults will not be kept in " + file_.string() + " in this run: " + error.what());
+    return false;
+  }
 }
 
 void UserDefaults::loadValues(SqliteDatabase& database) {
@@ -221,9 +321,9 @@ void UserDefaults::loadValues(SqliteDatabase& database) {
   }
 }
 
-void UserDefaults::moveCorruptFileAside() {
+bool UserDefaults::moveCorruptFileAside() {
   std::error_code error;
-  if (!std::filesystem::exists(file_, error)) return;
+  if (!std::filesystem::exists(file_, error)) return true;
   const std::string stamp = base::formatLocal(base::wallNow(), "%Y%m%d-%H%M%S");
   std::filesystem::path aside = withSuffix(file_, ".corrupt-" + stamp);
   for (int attempt = 2; std::filesystem::exists(aside, error); ++attempt) {
@@ -231,14 +331,15 @@ void UserDefaults::moveCorruptFileAside() {
   }
   std::filesystem::rename(file_, aside, error);
   if (error) {
-    base::log("Could not keep the unreadable user defaults " + file_.string() + " aside as " + aside.string() + ": " +
-              error.message());
-    return;
+    base::log("Could not keep the damaged user defaults " + file_.string() + " aside as " + aside.string() + " (" +
+              error.message() + "); they will not be kept on disk in this run.");
+    return false;
   }
   // The log belongs to the old file; left in place, SQLite would replay it into the new one.
   std::filesystem::rename(withSuffix(file_, "-wal"), withSuffix(aside, "-wal"), error);
   std::filesystem::remove(withSuffix(file_, "-shm"), error);
-  base::log("Kept the unreadable user defaults aside as " + aside.string() + "; starting empty.");
+  base::log("Kept the damaged user defaults aside as " + aside.string() + ".");
+  return true;
 }
 
 void UserDefaults::writeToDisk(const PendingWrites& writes) {
@@ -246,19 +347,17 @@ void UserDefaults::writeToDisk(const PendingWrites& writes) {
   database.execute("BEGIN IMMEDIATE");
   try {
     for (const auto& [key, value] : writes) {
-      SqliteStatement& statement = value ? disk_->upsert : disk_->remove;
-      statement.bindText(1, key);
       if (value) {
-        statement.bindText(2, typeName(value->type));
-        statement.bindBlob(3, *value->bytes);
+        disk_->write(key, *value);
+      } else {
+        disk_->erase(key);
       }
-      statement.step();
-      statement.reset();
     }
     database.execute("COMMIT");
   } catch (const SqliteError&) {
     disk_->upsert.reset();
     disk_->remove.reset();
+    disk_->findUnindexed.reset();
     try {
       database.execute("ROLLBACK");
     } catch (const SqliteError&) {

@@ -33,8 +33,11 @@ enum class ValueType { data, text };
 // Safe from any thread. synchronise() holds no lock that readers or writers need while it
 // writes, so it never blocks them on the disk.
 //
-// A file that SQLite cannot read is renamed to defaults.sqlite.corrupt-<time> and the store
-// starts empty; if no file can be made at all, the store still works, in memory only.
+// A file that SQLite cannot read or finds damaged, at open or in any later write, is renamed to
+// defaults.sqlite.corrupt-<time>. Found at open, the store starts empty; found in use, a fresh
+// file takes every value the run holds. A commit is reported done only when every row it
+// wrote is where the next open will read it. If no file can be made at all, the store still
+// works, in memory only.
 class UserDefaults {
  public:
   static constexpr std::string_view kFileName = "defaults.sqlite";
@@ -75,7 +78,9 @@ class UserDefaults {
   void open();
   void openFile();
   void loadValues(SqliteDatabase& database);
-  void moveCorruptFileAside();
+  bool replaceDamagedFile();
+  // False when the file is still in place.
+  bool moveCorruptFileAside();
   void writeToDisk(const PendingWrites& writes);
 
   std::filesystem::path file_;

@@ -14,6 +14,7 @@
 
 #include "platform/base/log.h"
 #include "platform/store/files.h"
+#include "tests/support/store_file.h"
 #include "tests/support/temporary_folder.h"
 
 namespace store {
@@ -22,46 +23,7 @@ namespace {
 using base::Bytes;
 using base::bytesFromString;
 
-// What another process would find in the file: only committed rows.
-class RawDatabase {
- public:
-  explicit RawDatabase(const std::filesystem::path& file) {
-    sqlite3* database = nullptr;
-    sqlite3_open_v2(file.c_str(), &database, SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE, nullptr);
-    database_.reset(database);
-  }
-
-  std::optional<std::string> typeOf(std::string_view key) {
-    Statement statement = prepare("SELECT type FROM defaults WHERE key = ?1");
-    sqlite3_bind_text(statement.get(), 1, key.data(), static_cast<int>(key.size()), SQLITE_TRANSIENT);
-    if (sqlite3_step(statement.get()) != SQLITE_ROW) return std::nullopt;
-    return reinterpret_cast<const char*>(sqlite3_column_text(statement.get(), 0));
-  }
-
-  int rowCount() {
-    Statement statement = prepare("SELECT count(*) FROM defaults");
-    return sqlite3_step(statement.get()) == SQLITE_ROW ? sqlite3_column_int(statement.get(), 0) : -1;
-  }
-
-  void execute(const char* sql) { ASSERT_EQ(sqlite3_exec(database_.get(), sql, nullptr, nullptr, nullptr), SQLITE_OK); }
-
- private:
-  struct Finalizer {
-    void operator()(sqlite3_stmt* statement) const { sqlite3_finalize(statement); }
-  };
-  struct Closer {
-    void operator()(sqlite3* database) const { sqlite3_close_v2(database); }
-  };
-  using Statement = std::unique_ptr<sqlite3_stmt, Finalizer>;
-
-  Statement prepare(const char* sql) {
-    sqlite3_stmt* statement = nullptr;
-    sqlite3_prepare_v2(database_.get(), sql, -1, &statement, nullptr);
-    return Statement(statement);
-  }
-
-  std::unique_ptr<sqlite3, Closer> database_;
-};
+using testsupport::StoreFile;
 
 void writeFile(const std::filesystem::path& path, std::string_view content) {
   std::ofstream(path, std::ios::binary).write(content.data(), static_cast<std::streamsize>(content.size()));
@@ -105,7 +67,7 @@ TEST_F(UserDefaultsTest, KeepsValuesAcrossAReopenAndMakesTheDataFolder) {
 
 TEST_F(UserDefaultsTest, AWriteIsVisibleAtOnceAndReachesTheFileAtSynchronise) {
   UserDefaults store(dataDir());
-  RawDatabase disk(file());
+  StoreFile disk(file());
   store.setText("server_date", "01/02/2024");
   EXPECT_EQ(store.text("server_date"), "01/02/2024");
   std::optional<std::string> seenByAnotherThread;
@@ -134,7 +96,7 @@ TEST_F(UserDefaultsTest, ValuesKeepTheirType) {
   EXPECT_EQ(store.text("menu_version"), "2");
   EXPECT_EQ(store.data("menu_version"), std::nullopt);
   store.synchronise();
-  RawDatabase disk(file());
+  StoreFile disk(file());
   EXPECT_EQ(disk.typeOf("menu_version"), "text");
   EXPECT_EQ(disk.typeOf("menu_date"), "text");
 }
@@ -182,7 +144,7 @@ TEST_F(UserDefaultsTest, KeysAndValuesAreStoredAsGivenWhateverTheyHold) {
   for (const auto& [key, value] : dataCases) EXPECT_EQ(store.data(key), value) << key;
   EXPECT_EQ(store.text("text with NUL"), nulText);
   EXPECT_EQ(store.text("schlüssel"), "東京 – «texte»");
-  EXPECT_EQ(RawDatabase(file()).rowCount(), static_cast<int>(dataCases.size()) + 2);
+  EXPECT_EQ(StoreFile(file()).rowCount(), static_cast<int>(dataCases.size()) + 2);
 }
 
 TEST_F(UserDefaultsTest, RefusesKeysAndTextsThatAreNotUtf8) {
@@ -242,10 +204,10 @@ TEST_F(UserDefaultsTest, WritersOnSeveralThreadsLoseNothing) {
       ASSERT_EQ(store.data(key), bytesFromString(key));
     }
   }
-  EXPECT_EQ(RawDatabase(file()).rowCount(), kThreads * kKeysEach + 1);
+  EXPECT_EQ(StoreFile(file()).rowCount(), kThreads * kKeysEach + 1);
 }
 
-TEST_F(UserDefaultsTest, AnUnreadableFileIsKeptAsideAndTheStoreStartsEmpty) {
+TEST_F(UserDefaultsTest, AFileFoundDamagedAtOpenIsKeptAsideAndTheStoreStartsEmpty) {
   const auto garbage = [](const std::filesystem::path& file) {
     writeFile(file, std::string(8192, 'x'));
     writeFile(file.string() + "-wal", "not a log");
@@ -261,17 +223,33 @@ TEST_F(UserDefaultsTest, AnUnreadableFileIsKeptAsideAndTheStoreStartsEmpty) {
     stream.write(noise.data(), static_cast<std::streamsize>(noise.size()));
   };
   const auto otherShape = [](const std::filesystem::path& file) {
-    RawDatabase(file).execute("CREATE TABLE defaults(name TEXT, number INTEGER)");
+    StoreFile(file).execute("CREATE TABLE defaults(name TEXT, number INTEGER)");
   };
   const auto unknownType = [](const std::filesystem::path& file) {
-    RawDatabase(file).execute("CREATE TABLE defaults(key TEXT PRIMARY KEY, type TEXT, value BLOB);"
+    StoreFile(file).execute("CREATE TABLE defaults(key TEXT PRIMARY KEY, type TEXT, value BLOB);"
                               "INSERT INTO defaults VALUES ('menu', 'number', x'01')");
+  };
+  // Files met in use: one that SQLite answers with "out of memory", and two whose index
+  // misses rows, which only a full integrity check notices; writes to them failed, or landed
+  // on the wrong row.
+  const auto copyOf = [](const char* fixture) {
+    return [fixture](const std::filesystem::path& file) {
+      std::filesystem::copy_file(std::filesystem::path(MINDLARK_TEST_FIXTURES) / fixture, file);
+    };
   };
   const struct {
     const char* name;
     std::function<void(const std::filesystem::path&)> spoil;
-  } cases[] = {{"garbage", garbage}, {"damaged pages", damagedPages}, {"other shape", otherShape},
-               {"unknown type", unknownType}};
+  } cases[] = {{"garbage", garbage},
+               {"damaged pages", damagedPages},
+               {"other shape", otherShape},
+               {"unknown type", unknownType},
+               {"out of memory", copyOf("store-nomem-min.sqlite")},
+               {"writes malformed", copyOf("store-malformed-write.sqlite")},
+               {"index misses rows", copyOf("store-index-mismatch.sqlite")}};
+  const std::pair<const char*, const char*> launchValues[] = {
+      {"server", "http://fresh.example"}, {"server_date", ""}, {"menu_date", "01/01/2020"},
+      {"key_backward_compatibility", "yes"}, {"k1", "written"}, {"k5", "written"}};
 
   for (const auto& test : cases) {
     SCOPED_TRACE(test.name);
@@ -287,17 +265,107 @@ TEST_F(UserDefaultsTest, AnUnreadableFileIsKeptAsideAndTheStoreStartsEmpty) {
           << log.lines().front();
       EXPECT_FALSE(store.contains("menu"));
       EXPECT_FALSE(store.contains("key1"));
-      store.setText("server", "http://fresh.example");
+      for (const auto& [key, value] : launchValues) store.setText(key, value);
+      store.setData("menu", bytesFromString("<menu version=\"1\"/>"));
+      EXPECT_TRUE(store.synchronise());
     }
     const auto aside = filesAside(folder.path());
     const auto mainFile = std::find_if(aside.begin(), aside.end(), [](const auto& path) {
       return !path.string().ends_with("-wal");
     });
-    ASSERT_NE(mainFile, aside.end());
-    EXPECT_EQ(readFile(*mainFile), spoiled);
+    EXPECT_NE(mainFile, aside.end());
+    if (mainFile != aside.end()) {
+      EXPECT_EQ(readFile(*mainFile), spoiled);
+    }
     UserDefaults store(folder.path());
-    EXPECT_EQ(store.text("server"), "http://fresh.example");
+    for (const auto& [key, value] : launchValues) EXPECT_EQ(store.text(key), value) << key;
+    EXPECT_EQ(store.data("menu"), bytesFromString("<menu version=\"1\"/>"));
   }
+}
+
+// Damage done while the store is open, behind SQLite's back, as another program or a failing
+// disk might do it: the table's index made to point at other pages, so that a write either
+// fails as malformed or would land on another row, or miss the row it should remove.
+void pointIndexAt(StoreFile& disk, const std::string& object) {
+  const std::int64_t version = disk.integer("PRAGMA schema_version");
+  const std::int64_t root = disk.integer("SELECT rootpage FROM sqlite_schema WHERE name = '" + object + "'");
+  disk.execute("PRAGMA writable_schema = ON");
+  disk.execute("UPDATE sqlite_schema SET rootpage = " + std::to_string(root) +
+               " WHERE name = 'sqlite_autoindex_defaults_1'");
+  disk.execute("PRAGMA writable_schema = OFF");
+  disk.execute("PRAGMA schema_version = " + std::to_string(version + 1));
+}
+
+// An index over keys of the table whose entries name the given row numbers.
+void pointIndexAtRows(StoreFile& disk, const std::string& rows) {
+  disk.execute("CREATE TABLE shadow(key TEXT PRIMARY KEY); INSERT INTO shadow(rowid, key) VALUES " + rows);
+  pointIndexAt(disk, "sqlite_autoindex_shadow_1");
+}
+
+TEST_F(UserDefaultsTest, AFileDamagedInUseIsKeptAsideAndAFreshOneKeepsEveryValueOfTheRun) {
+  const struct {
+    const char* name;
+    std::function<void(StoreFile&)> damage;
+    std::function<void(UserDefaults&)> write;
+  } cases[] = {
+      {"index unreadable", [](StoreFile& disk) { pointIndexAt(disk, "defaults"); },
+       [](UserDefaults& store) { store.setText("alpha", "changed"); }},
+      {"index names other rows", [](StoreFile& disk) { pointIndexAtRows(disk, "(2, 'alpha'), (1, 'beta'), (3, 'gamma')"); },
+       [](UserDefaults& store) { store.setText("alpha", "changed"); }},
+      {"index misses a row", [](StoreFile& disk) { pointIndexAtRows(disk, "(1, 'alpha'), (3, 'gamma')"); },
+       [](UserDefaults& store) { store.remove("beta"); }},
+  };
+  const char* keys[] = {"alpha", "beta", "gamma", "delta"};
+  for (const auto& test : cases) {
+    SCOPED_TRACE(test.name);
+    testsupport::TemporaryFolder folder;
+    {
+      UserDefaults store(folder.path());
+      store.setText("alpha", "1");
+      store.setText("beta", "2");
+      store.setText("gamma", "3");
+    }
+    std::vector<std::optional<std::string>> held;
+    {
+      UserDefaults store(folder.path());
+      store.setText("delta", "written before the damage");
+      {
+        StoreFile disk(folder.path() / "defaults.sqlite");
+        test.damage(disk);
+      }
+      test.write(store);
+      base::LogCapture log;
+      EXPECT_TRUE(store.synchronise());
+      EXPECT_TRUE(log.contains("The user defaults of this run are kept in a fresh " +
+                               (folder.path() / "defaults.sqlite").string() + "."));
+      for (const char* key : keys) held.push_back(store.text(key));
+    }
+    EXPECT_FALSE(filesAside(folder.path()).empty());
+    UserDefaults reopened(folder.path());
+    for (std::size_t i = 0; i < std::size(keys); ++i) EXPECT_EQ(reopened.text(keys[i]), held[i]) << keys[i];
+    EXPECT_EQ(StoreFile(folder.path() / "defaults.sqlite").rowCount(),
+              std::count_if(held.begin(), held.end(), [](const auto& value) { return value.has_value(); }));
+  }
+}
+
+// A real shortage says nothing about the file: it stays where it is, for the next run.
+TEST_F(UserDefaultsTest, AShortageOfMemoryLeavesTheFileInPlace) {
+  const Bytes catalogue(1 << 20, 'm');
+  {
+    UserDefaults store(dataDir());
+    store.setData("menu", catalogue);
+  }
+  {
+    base::LogCapture log;
+    sqlite3_hard_heap_limit64(sqlite3_memory_used() + (256 << 10));
+    UserDefaults store(dataDir());
+    sqlite3_hard_heap_limit64(0);
+    EXPECT_TRUE(log.contains("The user defaults will not be kept on disk in this run."));
+    EXPECT_FALSE(store.contains("menu"));
+  }
+  EXPECT_TRUE(filesAside(dataDir()).empty());
+  UserDefaults store(dataDir());
+  EXPECT_EQ(store.data("menu"), catalogue);
 }
 
 TEST_F(UserDefaultsTest, WorksInMemoryWhenNoFileCanBeMade) {
