@@ -55,8 +55,10 @@ class VirtualXServer {
     posix_spawn_file_actions_addopen(&actions, 1, log.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
     posix_spawn_file_actions_adddup2(&actions, 1, 2);
     posix_spawn_file_actions_addclose(&actions, ready[0]);
+    // Without -noreset the server resets as its last client leaves, and refuses the next
+    // client while it does.
     std::vector<std::string> words{program.string(), "-displayfd", std::to_string(ready[1]), "-screen", "0",
-                                   screen,           "-nolisten",  "tcp"};
+                                   screen,           "-nolisten",  "tcp",                    "-noreset"};
     std::vector<char*> argv;
     for (std::string& word : words) argv.push_back(word.data());
     argv.push_back(nullptr);
