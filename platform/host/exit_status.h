@@ -10,5 +10,8 @@ inline constexpr int kExitFailure = 1;
 inline constexpr int kExitBadInput = 2;
 // A script's settle ran out of time.
 inline constexpr int kExitNeverSettled = 3;
+// SIGINT or SIGTERM ended the run: this plus the signal's number, as a shell reports a
+// process that a signal ended.
+inline constexpr int kExitSignalBase = 128;
 
 }  // namespace host

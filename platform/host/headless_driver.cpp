@@ -14,6 +14,7 @@ namespace host {
 
 int HeadlessDriver::run(const std::vector<ScriptLine>& script, const std::string& scriptName, std::ostream& errors) {
   for (const ScriptLine& line : script) {
+    if (runLoop_.isStopping()) break;
     try {
       runDueWork();
       if (perform(line.command) == Next::quit) break;
@@ -75,7 +76,7 @@ void HeadlessDriver::touch(const TouchCommand& command) {
 }
 
 void HeadlessDriver::settle(const SettleCommand& command) {
-  if (runLoop_.runUntilIdle(command.realLimit)) return;
+  if (runLoop_.runUntilIdle(command.realLimit) || runLoop_.isStopping()) return;
   std::ostringstream message;
   message << "settle: still busy after " << command.realLimit << " seconds (" << runLoop_.pendingActivities()
           << " pending: requests, threads, animations or alerts)";

@@ -6,6 +6,7 @@
 #include "platform/base/log.h"
 #include "platform/host/exit_status.h"
 #include "platform/host/headless_driver.h"
+#include "platform/host/signals.h"
 #include "platform/host/window_host.h"
 #include "platform/net/connection.h"
 #include "platform/net/reachability.h"
@@ -37,10 +38,12 @@ class InstalledEnvironment {
   InstalledEnvironment& operator=(const InstalledEnvironment&) = delete;
 };
 
-// The run loop joins the network thread as it ends, and that thread runs until the last
-// reply or probe time-out: drop what nobody will read, so that closing the window or the end
-// of a script never waits on the network.
-void dropPendingNetworkWork() {
+// Closing the window, the end of a script and a signal never wait on the network: the
+// loop's stop ends what the threads fetch and whatever the network thread has in flight;
+// the connections and the probe end here too, so that none of them calls back or counts as
+// pending while the run is taken down.
+void dropPendingNetworkWork(runloop::RunLoop& runLoop) {
+  runLoop.stop();
   net::Connection::cancelAll();
   net::Reachability::shared().cancelProbe();
 }
@@ -65,26 +68,21 @@ int runApplication(const Options& options, const std::optional<std::vector<Scrip
   }
 
   application.terminate();
-  dropPendingNetworkWork();
+  dropPendingNetworkWork(runLoop);
   application.setDelegate(nullptr);
   application.setUrlOpener({});
   return status;
 }
 
-}  // namespace
-
-int run(const Options& options, const ApplicationFactory& makeApplication) {
-  std::optional<std::vector<ScriptLine>> script;
-  if (options.headless) {
-    script = loadScript(options.script.value_or("-"), std::cerr);
-    if (!script) return kExitBadInput;
-  }
-
+// From the run loop's start to its end, which stops and joins every thread it started.
+int runOnALoop(const Options& options, const std::optional<std::vector<ScriptLine>>& script, SignalStop& signals,
+               const ApplicationFactory& makeApplication) {
   // The stores open (and make the data folder) only once the window is up: a run that cannot
   // show one leaves nothing behind. They outlive the run loop, whose end joins the threads
   // that use them.
   std::optional<InstalledEnvironment> environment;
   runloop::RunLoop runLoop(clockFor(options));
+  const SignalStop::Target stopOnSignal(signals, runLoop);
   const auto window = std::make_shared<ui::Window>();
   std::unique_ptr<WindowHost> windowHost;
   if (!script) {
@@ -97,6 +95,20 @@ int run(const Options& options, const ApplicationFactory& makeApplication) {
   reachability.setMode(options.network);
   reachability.setProbeAddress(store::settings().contentServer());
   return runApplication(options, script, runLoop, window, windowHost.get(), makeApplication);
+}
+
+}  // namespace
+
+int run(const Options& options, const ApplicationFactory& makeApplication) {
+  std::optional<std::vector<ScriptLine>> script;
+  if (options.headless) {
+    script = loadScript(options.script.value_or("-"), std::cerr);
+    if (!script) return kExitBadInput;
+  }
+  SignalStop signals;
+  const int status = runOnALoop(options, script, signals, makeApplication);
+  if (const int signal = signals.received()) return kExitSignalBase + signal;
+  return status;
 }
 
 }  // namespace host

@@ -25,8 +25,9 @@ using ApplicationFactory = std::function<std::shared_ptr<store::ApplicationDeleg
 
 // The whole process after the command line: the stores, the run loop (on the virtual clock
 // or the real one), the window and the application, which the window host or, headless,
-// the script then drives; at the end the application object's terminate. Returns the
-// process's exit status.
+// the script then drives; at the end the application object's terminate. SIGINT and
+// SIGTERM end the run the same way. Returns the process's exit status (after a signal, 128
+// plus its number).
 //
 // The delegate and the window are released before the run loop, whose end joins the
 // background threads: these must hold the delegate weakly. The stores outlive them.

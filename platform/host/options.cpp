@@ -65,6 +65,7 @@ CommandLine parseCommandLine(int argc, const char* const* argv) {
       ->capture_default_str();
   addServerOption(app, "--content-server", options.contentServer, "Content server (scheme and host)");
   addServerOption(app, "--ad-server", options.adServer, "Ad server (scheme and host)");
+  addServerOption(app, "--report-server", options.reportServer, "Host of the first-start report (scheme and host)");
   addServerOption(app, "--social-server", options.socialServer, "Social network server (scheme and host)");
   app.add_option("--network", network, "What the reachability probe answers")
       ->check(CLI::IsMember(kNetworkModes))
@@ -101,6 +102,7 @@ store::Settings settingsFor(const Options& options) {
   store::Settings settings = store::Settings::fromBuild();
   if (options.contentServer) settings.setContentServer(*options.contentServer);
   if (options.adServer) settings.setAdServer(*options.adServer);
+  if (options.reportServer) settings.setReportHost(*options.reportServer);
   if (options.socialServer) settings.setSocialServer(*options.socialServer);
   return settings;
 }

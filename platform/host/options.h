@@ -20,6 +20,8 @@ struct Options {
   std::filesystem::path resources;
   std::optional<std::string> contentServer;
   std::optional<std::string> adServer;
+  // The host of the first-start report.
+  std::optional<std::string> reportServer;
   std::optional<std::string> socialServer;
   net::NetworkMode network = net::NetworkMode::automatic;
   // Virtual with headless, real otherwise, unless --clock says.

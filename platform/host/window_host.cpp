@@ -172,7 +172,7 @@ WindowHost::~WindowHost() {
 }
 
 void WindowHost::run() {
-  for (;;) {
+  while (!runLoop_.isStopping()) {
     runLoop_.runReady();
     if (window_.needsRender()) present();
     SDL_Event event;

@@ -2,7 +2,6 @@
 
 #include <condition_variable>
 #include <mutex>
-#include <stop_token>
 
 #include "platform/net/exchange.h"
 #include "platform/net/network_thread.h"
@@ -70,17 +69,15 @@ class FetchTransfer final : public detail::Transfer, private detail::Exchange::R
 }  // namespace
 
 FetchResult fetch(const Request& request) {
-  FetchResult refused;
-  refused.error = detail::checkAddress(request.url);
-  const std::stop_token stop = runloop::RunLoop::stopToken();
-  if (!refused.error && stop.stop_requested()) refused.error = cancelledError();
-  if (refused.error) return refused;
-
+  if (std::optional<Error> error = detail::checkAddress(request.url)) {
+    FetchResult refused;
+    refused.error = std::move(error);
+    return refused;
+  }
+  // The network thread drops its transfers when the run loop stops, this one included.
   const runloop::AwaitingReply awaiting;
   Outcome outcome;
-  detail::NetworkThread& network = detail::NetworkThread::shared();
-  const std::uint64_t id = network.add(std::make_unique<FetchTransfer>(request, outcome));
-  const std::stop_callback cancelAtStop(stop, [&network, id] { network.cancel(id); });
+  detail::NetworkThread::shared().add(std::make_unique<FetchTransfer>(request, outcome));
   return outcome.wait();
 }
 

@@ -29,7 +29,7 @@ TEST_F(Binary, PrintsItsHelpAndItsVersion) {
   const hosttest::ChildResult help = mindlark({"--help"});
   EXPECT_EQ(help.exitStatus, 0);
   for (const char* option : {"--headless", "--script", "--data-dir", "--resources", "--content-server", "--ad-server",
-                             "--social-server", "--network", "--clock", "--scale", "--version"}) {
+                             "--report-server", "--social-server", "--network", "--clock", "--scale", "--version"}) {
     EXPECT_NE(help.out.find(option), std::string::npos) << option;
   }
 

@@ -33,7 +33,7 @@ TEST(Options, DefaultsToAWindowOnTheRealClockWithTheDefaultFolders) {
   EXPECT_EQ(options.scale, 1);
   EXPECT_EQ(options.dataDir, store::defaultDataDir());
   EXPECT_EQ(options.resources, defaultResources());
-  EXPECT_FALSE(options.contentServer || options.adServer || options.socialServer);
+  EXPECT_FALSE(options.contentServer || options.adServer || options.reportServer || options.socialServer);
 }
 
 TEST(Options, TheResourcesDefaultToTheSourceTreeWhenNoneLieBesideTheBinary) {
@@ -51,13 +51,15 @@ TEST(Options, ReadsEveryOption) {
   const Options options = parsedOptions(
       {"--headless", "--script", "-", "--data-dir", "/tmp/mindlark-data", "--resources",
        MINDLARK_SOURCE_DIR "/resources", "--content-server", "http://127.0.0.1:8080", "--ad-server",
-       "https://ads.example", "--social-server", "http://127.0.0.1:9090", "--network", "off", "--scale", "2"});
+       "https://ads.example", "--report-server", "http://127.0.0.1:8082", "--social-server", "http://127.0.0.1:9090",
+       "--network", "off", "--scale", "2"});
   EXPECT_TRUE(options.headless);
   EXPECT_EQ(options.script, "-");
   EXPECT_EQ(options.dataDir, "/tmp/mindlark-data");
   EXPECT_EQ(options.resources, MINDLARK_SOURCE_DIR "/resources");
   EXPECT_EQ(options.contentServer, "http://127.0.0.1:8080");
   EXPECT_EQ(options.adServer, "https://ads.example");
+  EXPECT_EQ(options.reportServer, "http://127.0.0.1:8082");
   EXPECT_EQ(options.socialServer, "http://127.0.0.1:9090");
   EXPECT_EQ(options.network, net::NetworkMode::off);
   EXPECT_EQ(options.scale, 2);
@@ -66,7 +68,7 @@ TEST(Options, ReadsEveryOption) {
   EXPECT_EQ(settings.contentServer(), "http://127.0.0.1:8080");
   EXPECT_EQ(settings.adServer(), "https://ads.example");
   EXPECT_EQ(settings.socialServer(), "http://127.0.0.1:9090");
-  EXPECT_EQ(settings.reportHost(), build_settings::kReportHost);
+  EXPECT_EQ(settings.reportHost(), "http://127.0.0.1:8082");
 }
 
 TEST(Options, TheSettingsKeepTheBuildsServersThatNoOptionReplaces) {
@@ -74,6 +76,7 @@ TEST(Options, TheSettingsKeepTheBuildsServersThatNoOptionReplaces) {
   EXPECT_EQ(settings.contentServer(), build_settings::kContentServer);
   EXPECT_EQ(settings.adServer(), build_settings::kAdServer);
   EXPECT_EQ(settings.socialServer(), build_settings::kSocialServer);
+  EXPECT_EQ(settings.reportHost(), build_settings::kReportHost);
 }
 
 TEST(Options, ReadsEachNetworkMode) {
@@ -106,6 +109,7 @@ TEST(Options, ABadCommandLineEndsTheRunWithStatus2AndSaysWhy) {
       {"--content-server", "ftp://content.example"},
       {"--ad-server", "ads.example"},
       {"--social-server", "http://"},
+      {"--report-server", "report.example"},
       {"--data-dir"},
       {"--frobnicate"},
       {"stray"},
