@@ -193,11 +193,11 @@ bool UserDefaults::contains(std::string_view key) const {
   return values_.contains(key);
 }
 
-bool UserDefaults::setData(std::string_view key, base::Bytes value) {
+bool DefaultsChanges::setData(std::string_view key, base::Bytes value) {
   return set(key, ValueType::data, std::move(value));
 }
 
-bool UserDefaults::setText(std::string_view key, std::string_view value) {
+bool DefaultsChanges::setText(std::string_view key, std::string_view value) {
   if (!base::isValidUtf8(value)) {
     base::log("Refused to store a text value that is not UTF-8.");
     return false;
@@ -205,12 +205,48 @@ bool UserDefaults::setText(std::string_view key, std::string_view value) {
   return set(key, ValueType::text, base::bytesFromString(value));
 }
 
+void DefaultsChanges::remove(std::string_view key) { writes_.insert_or_assign(std::string(key), std::nullopt); }
+
+bool DefaultsChanges::set(std::string_view key, ValueType type, base::Bytes bytes) {
+  if (!base::isValidUtf8(key)) {
+    base::log("Refused a user-defaults key that is not UTF-8.");
+    return false;
+  }
+  writes_.insert_or_assign(std::string(key), StoredValue{type, std::make_shared<const base::Bytes>(std::move(bytes))});
+  return true;
+}
+
+bool UserDefaults::setData(std::string_view key, base::Bytes value) {
+  DefaultsChanges change;
+  if (!change.setData(key, std::move(value))) return false;
+  apply(std::move(change));
+  return true;
+}
+
+bool UserDefaults::setText(std::string_view key, std::string_view value) {
+  DefaultsChanges change;
+  if (!change.setText(key, value)) return false;
+  apply(std::move(change));
+  return true;
+}
+
 void UserDefaults::remove(std::string_view key) {
+  DefaultsChanges change;
+  change.remove(key);
+  apply(std::move(change));
+}
+
+// One hold of the lock, so that a synchronise takes all of the changes from pending_ or none.
+void UserDefaults::apply(DefaultsChanges changes) {
   std::lock_guard lock(valuesMutex_);
-  const auto found = values_.find(key);
-  if (found == values_.end()) return;
-  values_.erase(found);
-  pending_.insert_or_assign(std::string(key), std::nullopt);
+  for (auto& [key, value] : changes.writes_) {
+    if (value) {
+      values_.insert_or_assign(key, *value);
+    } else if (values_.erase(key) == 0) {
+      continue;
+    }
+    pending_.insert_or_assign(key, std::move(value));
+  }
 }
 
 bool UserDefaults::synchronise() {
@@ -234,18 +270,6 @@ bool UserDefaults::synchronise() {
   std::lock_guard lock(valuesMutex_);
   for (auto& [key, value] : writes) pending_.try_emplace(key, std::move(value));
   return false;
-}
-
-bool UserDefaults::set(std::string_view key, ValueType type, base::Bytes bytes) {
-  if (!base::isValidUtf8(key)) {
-    base::log("Refused a user-defaults key that is not UTF-8.");
-    return false;
-  }
-  Value value{type, std::make_shared<const base::Bytes>(std::move(bytes))};
-  std::lock_guard lock(valuesMutex_);
-  values_.insert_or_assign(std::string(key), value);
-  pending_.insert_or_assign(std::string(key), std::move(value));
-  return true;
 }
 
 std::optional<UserDefaults::Value> UserDefaults::find(std::string_view key, ValueType type) const {

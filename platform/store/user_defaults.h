@@ -16,6 +16,31 @@ class SqliteDatabase;
 
 enum class ValueType { data, text };
 
+// A value as the store holds it: its bytes are shared by every copy and never change.
+struct StoredValue {
+  ValueType type = ValueType::data;
+  std::shared_ptr<const base::Bytes> bytes;
+};
+
+// Writes that one step stores together, handed to UserDefaults::apply: no thread sees some of
+// them without the others, and no commit holds some of them without the others. A later
+// write of a key replaces an earlier one.
+class DefaultsChanges {
+ public:
+  // As UserDefaults's own: false, with a log line, when refused.
+  bool setData(std::string_view key, base::Bytes value);
+  bool setText(std::string_view key, std::string_view value);
+  void remove(std::string_view key);
+
+ private:
+  friend class UserDefaults;
+  bool set(std::string_view key, ValueType type, base::Bytes bytes);
+
+  // A missing value stands for a removal.
+  using Writes = std::map<std::string, std::optional<StoredValue>, std::less<>>;
+  Writes writes_;
+};
+
 // The user-defaults store: typed values under text keys, kept in <data-dir>/defaults.sqlite.
 //
 // Every value is read into memory when the store opens (about 40 ms for 10,000 values and a
@@ -56,6 +81,8 @@ class UserDefaults {
   bool setData(std::string_view key, base::Bytes value);
   bool setText(std::string_view key, std::string_view value);
   void remove(std::string_view key);
+  // All of them at once, as one write.
+  void apply(DefaultsChanges changes);
 
   // Commits every pending write; false (with a log line) when they could not be written,
   // in which case they stay pending for the next call.
@@ -64,16 +91,11 @@ class UserDefaults {
   const std::filesystem::path& file() const { return file_; }
 
  private:
-  struct Value {
-    ValueType type = ValueType::data;
-    std::shared_ptr<const base::Bytes> bytes;
-  };
+  using Value = StoredValue;
   using Values = std::map<std::string, Value, std::less<>>;
-  // A missing value stands for a removal.
-  using PendingWrites = std::map<std::string, std::optional<Value>, std::less<>>;
+  using PendingWrites = DefaultsChanges::Writes;
   struct Disk;
 
-  bool set(std::string_view key, ValueType type, base::Bytes bytes);
   std::optional<Value> find(std::string_view key, ValueType type) const;
   void open();
   void openFile();

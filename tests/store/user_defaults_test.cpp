@@ -283,6 +283,87 @@ TEST_F(UserDefaultsTest, AFileFoundDamagedAtOpenIsKeptAsideAndTheStoreStartsEmpt
   }
 }
 
+TEST_F(UserDefaultsTest, ChangesAppliedTogetherReachTheFileTogether) {
+  constexpr int kRounds = 5000;
+  UserDefaults store(dataDir());
+  const auto applyRound = [&store](int round) {
+    DefaultsChanges changes;
+    changes.setText("first", std::to_string(round));
+    changes.setText("second", std::to_string(round));
+    if (round % 2 == 0) {
+      changes.setText("third", std::to_string(round));
+    } else {
+      changes.remove("third");
+    }
+    store.apply(std::move(changes));
+  };
+  applyRound(0);
+  ASSERT_TRUE(store.synchronise());
+  std::atomic<bool> writing{true};
+  std::thread writer([&] {
+    for (int round = 1; round <= kRounds; ++round) applyRound(round);
+    writing = false;
+  });
+  // Every commit is read back before the next: it holds the keys of one round, "third" only in
+  // even rounds.
+  StoreFile disk(file());
+  const std::string together =
+      "WITH round(first, second, third) AS (SELECT (SELECT value FROM defaults WHERE key = 'first'), "
+      "(SELECT value FROM defaults WHERE key = 'second'), (SELECT value FROM defaults WHERE key = 'third')) "
+      "SELECT first IS second AND (third IS first) = (CAST(first AS INTEGER) % 2 = 0) FROM round";
+  int split = 0;
+  while (writing) {
+    store.synchronise();
+    if (disk.integer(together) != 1) ++split;
+  }
+  writer.join();
+  EXPECT_EQ(split, 0);
+  EXPECT_TRUE(store.synchronise());
+  EXPECT_EQ(disk.valueOf("second"), std::to_string(kRounds));
+  EXPECT_EQ(disk.valueOf("third"), std::to_string(kRounds));
+}
+
+// A write that fails halfway through a commit, as a full disk or another program's lock
+// might make it fail.
+void failWritesOf(StoreFile& disk, std::string_view key) {
+  for (const char* event : {"INSERT", "DELETE"}) {
+    const std::string row = std::string_view(event) == "INSERT" ? "NEW" : "OLD";
+    disk.execute("CREATE TRIGGER failing_" + std::string(event) + " BEFORE " + event + " ON defaults WHEN " + row +
+                 ".key = '" + std::string(key) + "' BEGIN SELECT RAISE(ABORT, 'a failing write'); END");
+  }
+}
+
+TEST_F(UserDefaultsTest, ACommitThatFailsHalfwayLeavesTheFileAsItWasAndKeepsItsWritesForTheNext) {
+  UserDefaults store(dataDir());
+  store.setText("alpha", "old");
+  store.setText("beta", "old");
+  store.setText("gamma", "old");
+  ASSERT_TRUE(store.synchronise());
+  StoreFile disk(file());
+  failWritesOf(disk, "gamma");
+
+  DefaultsChanges changes;
+  changes.setText("alpha", "new");
+  changes.remove("beta");
+  changes.setText("gamma", "new");
+  store.apply(std::move(changes));
+  {
+    base::LogCapture log;
+    EXPECT_FALSE(store.synchronise());
+    EXPECT_FALSE(log.lines().empty());
+  }
+  EXPECT_EQ(store.text("alpha"), "new");
+  EXPECT_FALSE(store.contains("beta"));
+  for (const char* key : {"alpha", "beta", "gamma"}) EXPECT_EQ(disk.valueOf(key), "old") << key;
+  EXPECT_TRUE(filesAside(dataDir()).empty()) << "a failed write is no damage";
+
+  disk.execute("DROP TRIGGER failing_INSERT; DROP TRIGGER failing_DELETE");
+  EXPECT_TRUE(store.synchronise());
+  EXPECT_EQ(disk.valueOf("alpha"), "new");
+  EXPECT_EQ(disk.valueOf("beta"), std::nullopt);
+  EXPECT_EQ(disk.valueOf("gamma"), "new");
+}
+
 // Damage done while the store is open, behind SQLite's back, as another program or a failing
 // disk might do it: the table's index made to point at other pages, so that a write either
 // fails as malformed or would land on another row, or miss the row it should remove.
