@@ -131,7 +131,8 @@ bool writeFileAtomically(const std::filesystem::path& path, std::span<const std:
   std::string temporary;
   FileDescriptor file(createTemporaryBeside(path, temporary));
   if (!file.valid()) {
-    base::log("Could not create a temporary file beside " + path.string() + ": " + std::generic_category().message(errno));
+    base::log("Could not create a temporary file beside " + path.string() + ": " +
+              std::generic_category().message(errno));
     return false;
   }
   const bool written = writeAll(file.get(), bytes) && ::fsync(file.get()) == 0 && file.close() &&

@@ -270,12 +270,12 @@ TEST(Scripts, AreReadFromTheirFileWithMessagesThatNameIt) {
   std::ostringstream errors;
 
   EXPECT_FALSE(loadScript(path, errors));
-  EXPECT_EQ(errors.str(),
-            "cannot read the script " + path + ": " + std::make_error_code(std::errc::no_such_file_or_directory).message() + "\n");
+  EXPECT_EQ(errors.str(), "cannot read the script " + path + ": " +
+                              std::make_error_code(std::errc::no_such_file_or_directory).message() + "\n");
   errors.str("");
   EXPECT_FALSE(loadScript(folder.path().string(), errors));
   EXPECT_EQ(errors.str(), "cannot read the script " + folder.path().string() + ": " +
-                             std::make_error_code(std::errc::is_a_directory).message() + "\n");
+                              std::make_error_code(std::errc::is_a_directory).message() + "\n");
 
   std::ofstream(path) << "tap 1 2\nwait 1\nsettle x\n";
   errors.str("");

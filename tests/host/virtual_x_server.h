@@ -57,8 +57,9 @@ class VirtualXServer {
     posix_spawn_file_actions_addclose(&actions, ready[0]);
     // Without -noreset the server resets as its last client leaves, and refuses the next
     // client while it does.
-    std::vector<std::string> words{program.string(), "-displayfd", std::to_string(ready[1]), "-screen", "0",
-                                   screen,           "-nolisten",  "tcp",                    "-noreset"};
+    std::vector<std::string> words{program.string(), "-displayfd", std::to_string(ready[1]),
+                                   "-screen",        "0",          screen,
+                                   "-nolisten",      "tcp",        "-noreset"};
     std::vector<char*> argv;
     for (std::string& word : words) argv.push_back(word.data());
     argv.push_back(nullptr);

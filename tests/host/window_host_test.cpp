@@ -261,7 +261,8 @@ TEST_F(WindowHostPlacement, OpensOnTheSessionsDisplayOrOnTheDriverTheUserChoseAn
        {{"SDL_VIDEODRIVER", std::nullopt}, {"DISPLAY", goneDisplay}, {"WAYLAND_DISPLAY", std::nullopt}},
        "the display DISPLAY=" + goneDisplay + " cannot be opened"},
       // After SDL was told which drivers to try: that choice must not stay as if the user's.
-      {"no display", {{"SDL_VIDEODRIVER", std::nullopt}, {"DISPLAY", std::nullopt}, {"WAYLAND_DISPLAY", std::nullopt}},
+      {"no display",
+       {{"SDL_VIDEODRIVER", std::nullopt}, {"DISPLAY", std::nullopt}, {"WAYLAND_DISPLAY", std::nullopt}},
        none},
       {"empty display names", {{"SDL_VIDEODRIVER", ""}, {"DISPLAY", ""}, {"WAYLAND_DISPLAY", ""}}, none},
       {"both displays gone",
@@ -291,7 +292,8 @@ TEST_F(WindowHostPlacement, OpensOnTheSessionsDisplayOrOnTheDriverTheUserChoseAn
 }
 
 TEST_F(WindowHostPlacement, OpensCentredAndWholeOnTheOffscreenDisplay) {
-  const testsupport::ScopedEnvironment environment(testsupport::ScopedEnvironment::Values{{"SDL_VIDEODRIVER", "offscreen"}});
+  const testsupport::ScopedEnvironment environment(
+      testsupport::ScopedEnvironment::Values{{"SDL_VIDEODRIVER", "offscreen"}});
   expectPlacedOn1024By768();
 }
 

@@ -109,9 +109,9 @@ TEST_F(DocumentsFolderTest, FailuresNameTheirPath) {
   const DocumentsFolder usable(dataDir());
   log.clear();
   EXPECT_EQ(usable.read("ads-missing.png"), std::nullopt);
-  EXPECT_EQ(log.lines(), std::vector<std::string>{"Could not read " + (usable.path() / "ads-missing.png").string() +
-                                                  ": " +
-                                                  std::make_error_code(std::errc::no_such_file_or_directory).message()});
+  EXPECT_EQ(log.lines(),
+            std::vector<std::string>{"Could not read " + (usable.path() / "ads-missing.png").string() + ": " +
+                                     std::make_error_code(std::errc::no_such_file_or_directory).message()});
 }
 
 }  // namespace

@@ -54,7 +54,8 @@ TEST(Files, FailuresNameThePathAndTheReason) {
     EXPECT_EQ(readFile(test.path, error), std::nullopt) << test.path;
     EXPECT_EQ(error, std::make_error_code(test.error)) << test.path;
     EXPECT_EQ(readFileOrLog(test.path), std::nullopt) << test.path;
-    EXPECT_EQ(log.lines(), std::vector<std::string>{"Could not read " + test.path.string() + ": " + reason(test.error)});
+    EXPECT_EQ(log.lines(),
+              std::vector<std::string>{"Could not read " + test.path.string() + ": " + reason(test.error)});
   }
 
   std::ofstream(folder.path() / "present") << "here";
