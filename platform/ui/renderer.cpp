@@ -74,6 +74,7 @@ void Renderer::drawInside(View& view, base::Size size) {
     const std::shared_ptr<View> child = subviews[i];
     draw(*child);
   }
+  view.drawOverlay(canvas_);
 }
 
 }  // namespace ui

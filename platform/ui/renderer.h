@@ -8,7 +8,7 @@ namespace ui {
 class View;
 
 // Paints a view tree's presentation at one moment: each view at its presented frame and
-// alpha, its background, its content, then its subviews back to front. A translucent view
+// alpha, its background, its content, its subviews back to front, then its overlay. A translucent view
 // with more than one layer is composited as a group, so that its parts do not show through
 // each other; views wholly outside the clip are skipped.
 class Renderer {

@@ -16,6 +16,8 @@ constexpr base::Color kSeparatorColor{0.88f, 0.88f, 0.88f, 1};
 
 TableView::TableView(base::Rect frame, TableViewStyle style) : ScrollView(frame), style_(style) {
   setBackgroundColor(base::Color::white());
+  // Like the phone's tables: a short list still gives under the finger.
+  setVerticalBounce(VerticalBounce::always);
 }
 
 void TableView::setRowHeight(float height) {
@@ -50,8 +52,11 @@ void TableView::reloadData() {
     recycle(row);
   }
   updateContentSize();
-  const base::Point offset = contentOffset();
-  setContentOffset({offset.x, std::clamp(offset.y, 0.0f, maximumContentOffset().y)});
+  // A glide or a spring back keeps going and finds the new ends itself.
+  if (!isDragging() && !isMovingOnItsOwn()) {
+    const base::Point offset = contentOffset();
+    setContentOffset({offset.x, std::clamp(offset.y, 0.0f, maximumContentOffset().y)});
+  }
   setNeedsLayout();
 }
 

@@ -49,13 +49,14 @@ class TableViewDelegate {
 enum class TableViewStyle { plain = 0 };
 enum class TableViewCellSeparatorStyle { none = 0, singleLine = 1 };
 
-// A list of rows of one height in one section, scrolled by drag. Only the rows in sight
+// A list of rows of one height in one section, scrolled as a scroll view scrolls; a drag up
+// or down bounces it even when all its rows fit. Only the rows in sight
 // have cells: the data source is asked for a row's cell when the row comes into sight,
 // and a cell that leaves it is kept by its reuse identifier for dequeueReusableCell.
 // The rows and cells are worked out in the display pass (after reloadData, a scroll or a
 // resize), so the data source is asked only for what shows. A tap on a row (a touch that
-// does not become a drag, on the row's cell or its plain subviews) selects it and tells
-// the delegate. Both the data source and the delegate are held weakly.
+// does not become a drag nor stops a glide, on the row's cell or its plain subviews)
+// selects it and tells the delegate. Both the data source and the delegate are held weakly.
 class TableView : public ScrollView {
  public:
   static constexpr float kDefaultRowHeight = 44;

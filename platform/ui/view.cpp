@@ -265,6 +265,8 @@ void View::drawRect(base::Rect rect) { (void)rect; }
 
 void View::drawContent(graphics::Canvas& canvas) { (void)canvas; }
 
+void View::drawOverlay(graphics::Canvas& canvas) { (void)canvas; }
+
 View* View::hitTest(base::Point point) {
   if (hidden_ || alpha_ < kHiddenAlpha || !userInteractionEnabled_ || !pointInside(point)) {
     return nullptr;
@@ -308,6 +310,12 @@ void View::touchesCancelled(const Touch& touch) {
 bool View::shouldTakeOverTouch(const Touch& touch) {
   (void)touch;
   return false;
+}
+
+void View::wheelScrolled(base::Point steps) {
+  if (superview_ != nullptr) {
+    superview_->wheelScrolled(steps);
+  }
 }
 
 base::Rect View::presentationFrame(runloop::Seconds time) const { return presented(frameAnimation_, frame_, time); }

@@ -104,6 +104,8 @@ class View : public std::enable_shared_from_this<View> {
   // The toolkit's widgets paint themselves here, in bounds coordinates, over the background
   // colour that View paints.
   virtual void drawContent(graphics::Canvas& canvas);
+  // Painted over the subviews, in bounds coordinates (a scroll view's indicator).
+  virtual void drawOverlay(graphics::Canvas& canvas);
   // Whether drawContent paints overlapping layers (text over its shadow), so that a
   // translucent view needs a group of its own even without subviews.
   virtual bool drawsLayeredContent() const { return false; }
@@ -124,7 +126,14 @@ class View : public std::enable_shared_from_this<View> {
   // the touch began on, and the views it passes touches to below the taker, hear
   // touchesCancelled; the taker then hears the touch's later moves and its end through
   // touchesMoved and touchesEnded (not touchesBegan: the touch carries where it started).
+  // Asked also as the touch begins (phase began): a view that answers true then gets the
+  // whole touch, touchesBegan included, in place of the view under the finger, which hears
+  // nothing of it (a scroll view whose content glides: the touch only stops it).
   virtual bool shouldTakeOverTouch(const Touch& touch);
+  // A mouse wheel or touchpad scrolled over this view, by steps of the wheel (fractions from
+  // a touchpad); positive y shows what lies further down, positive x what lies to the
+  // right. By default a view passes it on to its superview.
+  virtual void wheelScrolled(base::Point steps);
 
   // What is drawn now: the model values, or their interpolation while animated.
   base::Rect presentationFrame() const { return presentationFrame(currentTime()); }

@@ -6,6 +6,7 @@
 #include "platform/base/log.h"
 #include "platform/graphics/canvas.h"
 #include "platform/ui/animation.h"
+#include "platform/ui/frame_ticker.h"
 #include "platform/ui/renderer.h"
 #include "platform/ui/status_bar.h"
 
@@ -104,6 +105,7 @@ void Window::detachSubview(View& view) {
 }
 
 void Window::displayPass() {
+  FrameTicker::tickAll(currentTime());
   for (int round = 0; round < kMaxDisplayRounds; ++round) {
     bool ran = displayRound(*this, true);
     for (std::size_t i = 0; i < modalViews_.size(); ++i) {
@@ -148,7 +150,7 @@ void Window::renderInto(cairo_surface_t* surface, float scale) {
 }
 
 bool Window::needsRender() const {
-  return dirty_ || animatedAtLastRender_ || Animation::blocksInFlight() > 0 ||
+  return dirty_ || animatedAtLastRender_ || Animation::blocksInFlight() > 0 || FrameTicker::anyRunning() ||
          (!statusBarHidden_ && statusBar_->clockIsStale());
 }
 
@@ -179,6 +181,12 @@ void Window::touchDown(base::Point location) {
     return;
   }
   touch_ = Touch(TouchPhase::began, location, location, location);
+  for (View* ancestor = hit->superview(); ancestor != nullptr; ancestor = ancestor->superview()) {
+    if (ancestor->shouldTakeOverTouch(touch_)) {
+      hit = ancestor;
+      break;
+    }
+  }
   touch_.view_ = hit->weak_from_this();
   touch_.unownedView_ = hit == this ? this : nullptr;
   touchActive_ = true;
@@ -235,6 +243,15 @@ void Window::touchUp(base::Point location) {
     receiver->touchesEnded(touch_);
   }
   touch_ = Touch();
+}
+
+void Window::wheelScroll(base::Point location, base::Point steps) {
+  View* hit = hitTest(location);
+  if (hit == nullptr) {
+    return;
+  }
+  const std::shared_ptr<View> keep = hit->weak_from_this().lock();
+  hit->wheelScrolled(steps);
 }
 
 void Window::cancelTouch() {

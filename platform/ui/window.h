@@ -46,7 +46,8 @@ class Window : public View {
   const std::vector<std::shared_ptr<View>>& modalViews() const { return modalViews_; }
   View* frontModalView() const { return modalViews_.empty() ? nullptr : modalViews_.back().get(); }
 
-  // Calls layoutSubviews and drawRect where asked for, until no view of the window asks.
+  // Moves what the frame tickers move to the run loop's time, then calls layoutSubviews and
+  // drawRect where asked for, until no view of the window asks.
   void displayPass();
 
   // The display pass, then the presentation tree at the current time: a new image of
@@ -54,8 +55,8 @@ class Window : public View {
   // size (which keeps a steady frame free of allocations).
   graphics::Image render(float scale);
   void renderInto(cairo_surface_t* surface, float scale);
-  // Whether a render now would differ from the last one: something changed or animates, or
-  // the status bar's clock shows a minute that has passed.
+  // Whether a render now would differ from the last one: something changed, animates or
+  // moves by a frame ticker, or the status bar's clock shows a minute that has passed.
   bool needsRender() const;
   // While the status bar shows, when its clock next changes: a host that sleeps until then
   // keeps the clock right on an idle screen.
@@ -69,6 +70,9 @@ class Window : public View {
   void touchUp(base::Point location);
   // Ends the active touch with touchesCancelled, for example when a modal view comes up.
   void cancelTouch();
+  // A mouse wheel or touchpad at location, in window points: the view under it that takes
+  // touches hears it (see View::wheelScrolled).
+  void wheelScroll(base::Point location, base::Point steps);
   bool hasActiveTouch() const { return touchActive_; }
 
   View* hitTest(base::Point point) override;

@@ -105,6 +105,8 @@ TEST_F(QuizPagesTest, AScrollAreaMovesTheAnswersIntoItAndScrollsTheRest) {
   // The last answer lies below the area; a drag brings it up, and a tap on it counts.
   EXPECT_EQ(testsupport::UiHarness::frameInWindow(*page.arrayAnswers()[2]).y(), 200);
   drag({160, 195}, {160, 95});
+  // Pulled beyond the end, the answers spring back to it before the finger comes again.
+  wait(ui::scroll_motion::kSpringDuration);
   render();
   const base::Rect shown = testsupport::UiHarness::frameInWindow(*page.arrayAnswers()[2]);
   EXPECT_LT(shown.maxY(), 200.5f);

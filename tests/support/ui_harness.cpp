@@ -21,9 +21,12 @@ void UiHarness::tap(const ui::View& view) {
   tap({frame.x() + frame.width() / 2, frame.y() + frame.height() / 2});
 }
 
-void UiHarness::drag(base::Point from, base::Point to, int steps) {
+void UiHarness::drag(base::Point from, base::Point to, int steps, runloop::Seconds stepSeconds) {
   press(from);
   for (int step = 1; step <= steps; ++step) {
+    if (stepSeconds > 0) {
+      wait(stepSeconds);
+    }
     const float progress = static_cast<float>(step) / static_cast<float>(steps);
     move({from.x + (to.x - from.x) * progress, from.y + (to.y - from.y) * progress});
   }

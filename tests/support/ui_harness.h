@@ -51,8 +51,9 @@ class UiHarness {
   void tap(base::Point point);
   // At the centre of the view's frame, in window points.
   void tap(const ui::View& view);
-  // Press, moves in even steps, release.
-  void drag(base::Point from, base::Point to, int steps = 8);
+  // Press, moves in even steps, release. With stepSeconds of app time before each move, the
+  // finger moves at a speed and lets go at it (a flick); without, no time passes.
+  void drag(base::Point from, base::Point to, int steps = 8, runloop::Seconds stepSeconds = 0);
 
   // Where a view lies on the screen, in window points (model values).
   static base::Rect frameInWindow(const ui::View& view);

@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <cmath>
 #include <functional>
 #include <memory>
 #include <set>
@@ -143,10 +144,62 @@ TEST_F(TableViewTest, ScrollingStopsAtTheLastRow) {
     drag({160, 460}, {160, 60}, 4);
     render();
   }
+  // Pulled beyond the last row, the table springs back to it.
+  EXPECT_GT(table->contentOffset().y, 1600 - 436);
+  wait(scroll_motion::kSpringDuration);
+  render();
   EXPECT_EQ(table->contentOffset().y, 1600 - 436);
   EXPECT_EQ(visibleRows().back(), 19);
   const testsupport::Screen screen = render();
   EXPECT_TRUE(testsupport::pixelNear(screen.at(160, 470), rowColor(19), 2));
+}
+
+TEST_F(TableViewTest, ATapWhileTheTableGlidesStopsItAndSelectsNothing) {
+  render();
+  drag({160, 400}, {160, 280}, 6, 1.0 / 60);
+  wait(0.1);
+  render();
+  EXPECT_TRUE(table->isMovingOnItsOwn());
+  tap({160, 200});
+  EXPECT_FALSE(table->isMovingOnItsOwn());
+  EXPECT_TRUE(rows->selected.empty());
+  EXPECT_FALSE(table->indexPathForSelectedRow().has_value());
+  tap({160, 200});
+  EXPECT_EQ(rows->selected.size(), 1u) << "once still, a tap selects";
+}
+
+TEST_F(TableViewTest, AReloadWhileTheTableGlidesLetsItGlideOn) {
+  render();
+  drag({160, 400}, {160, 280}, 6, 1.0 / 60);
+  wait(0.1);
+  render();
+  const float offset = table->contentOffset().y;
+  table->reloadData();
+  EXPECT_TRUE(table->isMovingOnItsOwn());
+  EXPECT_EQ(table->contentOffset().y, offset);
+  wait(0.1);
+  render();
+  EXPECT_GT(table->contentOffset().y, offset);
+}
+
+TEST_F(TableViewTest, AShortListGivesUnderTheFingerAndSpringsBackWithoutABar) {
+  use(std::make_shared<Rows>(3, Rows::Identifiers::shared));
+  render();
+  for (const float towards : {300.0f, 100.0f}) {
+    SCOPED_TRACE(towards);
+    drag({160, 200}, {160, towards});
+    EXPECT_NE(table->contentOffset().y, 0);
+    EXPECT_LT(std::fabs(table->contentOffset().y), 100) << "a fraction of the finger's way";
+    const testsupport::Screen pulled = render();
+    for (float y = 50; y < 480; y += 10) {
+      EXPECT_EQ(pulled.at(316.5f, y), pulled.at(300, y)) << "no bar for rows that fit, at " << y;
+    }
+    wait(scroll_motion::kSpringDuration);
+    EXPECT_EQ(table->contentOffset().y, 0);
+  }
+  EXPECT_TRUE(rows->selected.empty());
+  window().wheelScroll({160, 200}, {0, 3});
+  EXPECT_EQ(table->contentOffset().y, 0) << "a wheel has nothing to scroll";
 }
 
 TEST_F(TableViewTest, APerRowIdentifierBringsEachRowItsOwnCellBack) {
