@@ -155,7 +155,8 @@ void VelocityTracker::reset(runloop::Seconds time, base::Point location) {
 
 void VelocityTracker::add(runloop::Seconds time, base::Point location) {
   samples_.push_back({time, location});
-  const auto recent = std::ranges::find_if(samples_, [&](const Sample& sample) { return sample.time >= time - kWindow; });
+  const auto recent =
+      std::ranges::find_if(samples_, [&](const Sample& sample) { return sample.time >= time - kWindow; });
   samples_.erase(samples_.begin(), recent);
 }
 

@@ -197,17 +197,18 @@ void ScrollView::scheduleClockWork(runloop::Seconds time) {
   cancelChangeTimer();
   changeTime_ = *next;
   // A hair early rather than late: a wait that ends at the change's time sees it made.
-  changeTimer_ = loop.scheduleTimer(std::max(0.0, *next - time - scroll_motion::kTimeTolerance), runloop::Repeat::once,
-                                    [this, due = *next](runloop::Timer&) {
-                                      changeTimer_.reset();
-                                      advance(std::max(due, runloop::RunLoop::main().now()));
-                                    });
+  const runloop::Seconds interval = std::max(0.0, *next - time - scroll_motion::kTimeTolerance);
+  changeTimer_ = loop.scheduleTimer(interval, runloop::Repeat::once, [this, due = *next](runloop::Timer&) {
+    changeTimer_.reset();
+    advance(std::max(due, runloop::RunLoop::main().now()));
+  });
 }
 
 std::optional<runloop::Seconds> ScrollView::nextChange(runloop::Seconds time) const {
   const base::Point maximum = maximumContentOffset();
   std::optional<runloop::Seconds> next = indicator_.nextChangeAfter(time);
-  for (const std::optional<runloop::Seconds> change : {motionX_.nextChange(maximum.x), motionY_.nextChange(maximum.y)}) {
+  for (const std::optional<runloop::Seconds> change :
+       {motionX_.nextChange(maximum.x), motionY_.nextChange(maximum.y)}) {
     if (change && (!next || *change < *next)) {
       next = change;
     }
