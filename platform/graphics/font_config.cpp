@@ -73,21 +73,21 @@ std::string configurationText(std::span<const std::string_view> files) {
   return text;
 }
 
-std::set<std::string, std::less<>> loadedFiles(FcConfig* config) {
-  std::set<std::string, std::less<>> loaded;
+}  // namespace
+
+std::span<const std::string_view> appFontFiles() { return kAppFontFiles; }
+
+std::set<std::string, std::less<>> fontFiles(FcConfig* config) {
+  std::set<std::string, std::less<>> files;
   const FcFontSet* fonts = FcConfigGetFonts(config, FcSetSystem);
   for (int i = 0; fonts != nullptr && i < fonts->nfont; ++i) {
     FcChar8* file = nullptr;
     if (FcPatternGetString(fonts->fonts[i], FC_FILE, 0, &file) == FcResultMatch) {
-      loaded.insert(reinterpret_cast<const char*>(file));
+      files.insert(reinterpret_cast<const char*>(file));
     }
   }
-  return loaded;
+  return files;
 }
-
-}  // namespace
-
-std::span<const std::string_view> appFontFiles() { return kAppFontFiles; }
 
 FontConfigPtr makeFontConfig(std::span<const std::string_view> files) {
   FontConfigPtr config{FcConfigCreate()};
@@ -98,7 +98,7 @@ FontConfigPtr makeFontConfig(std::span<const std::string_view> files) {
     base::log("The font configuration could not be read; text is drawn without fonts");
   }
   FcConfigBuildFonts(config.get());
-  const auto loaded = loadedFiles(config.get());
+  const auto loaded = fontFiles(config.get());
   for (const std::string_view file : files) {
     if (!loaded.contains(file)) {
       base::log("Font file missing or unreadable, another font stands in for it: " + std::string(file));

@@ -14,22 +14,12 @@
 namespace graphics {
 namespace {
 
-std::set<std::string> fontFiles(FcConfig* config) {
-  std::set<std::string> files;
-  const FcFontSet* fonts = FcConfigGetFonts(config, FcSetSystem);
-  for (int i = 0; fonts != nullptr && i < fonts->nfont; ++i) {
-    FcChar8* file = nullptr;
-    if (FcPatternGetString(fonts->fonts[i], FC_FILE, 0, &file) == FcResultMatch) {
-      files.insert(reinterpret_cast<const char*>(file));
-    }
-  }
-  return files;
+std::set<std::string, std::less<>> asSet(std::span<const std::string_view> files) {
+  return {files.begin(), files.end()};
 }
 
-std::set<std::string> asSet(std::span<const std::string_view> files) { return {files.begin(), files.end()}; }
-
-// Other fonts in the same folders (fonts-dejavu-extra, fonts-urw-base35 and the like put theirs
-// beside the app's) and every font the machine's configuration knows stay out.
+// Other fonts in the same folders (fonts-dejavu-extra puts its faces beside the app's) and
+// every other font the machine's configuration knows stay out.
 TEST(FontConfig, TheAppSeesExactlyItsOwnFonts) {
   EXPECT_EQ(fontFiles(appFontConfig()), asSet(appFontFiles()));
   EXPECT_EQ(FcConfigGetCurrent(), appFontConfig());
@@ -55,7 +45,7 @@ TEST(FontConfig, AMissingFileIsLoggedByItsPathAndTheOthersStay) {
   const std::vector<std::string_view> files{present, inAFolderOfFonts, inNoFolder};
   const base::LogCapture log;
   const FontConfigPtr config = makeFontConfig(files);
-  EXPECT_EQ(fontFiles(config.get()), (std::set<std::string>{present}));
+  EXPECT_EQ(fontFiles(config.get()), (std::set<std::string, std::less<>>{present}));
   for (const std::string& missing : {inAFolderOfFonts, inNoFolder}) {
     EXPECT_TRUE(log.contains("Font file missing or unreadable, another font stands in for it: " + missing))
         << missing;
