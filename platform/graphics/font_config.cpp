@@ -45,7 +45,10 @@ constexpr std::string_view kSlantedStandIn = R"(  <match target="font">
     <test name="slant"><const>roman</const></test>
     <test target="pattern" name="slant" compare="not_eq"><const>roman</const></test>
     <edit name="matrix" mode="assign">
-      <times><name>matrix</name><matrix><double>1</double><double>0.2</double><double>0</double><double>1</double></matrix></times>
+      <times>
+        <name>matrix</name>
+        <matrix><double>1</double><double>0.2</double><double>0</double><double>1</double></matrix>
+      </times>
     </edit>
     <edit name="slant" mode="assign"><const>oblique</const></edit>
   </match>
