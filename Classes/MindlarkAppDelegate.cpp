@@ -104,9 +104,11 @@ void MindlarkAppDelegate::repairSavedState() {
     }
   }
   if (!defaults.contains(KEY_BACKWARD_COMPATIBILITY)) {
-    defaults.remove(KEY_SERVER_DATE);
-    defaults.remove(KEY_MENU_DATE);
-    defaults.setText(KEY_BACKWARD_COMPATIBILITY, "yes");
+    store::DefaultsChanges migration;
+    migration.remove(KEY_SERVER_DATE);
+    migration.remove(KEY_MENU_DATE);
+    migration.setText(KEY_BACKWARD_COMPATIBILITY, "yes");
+    defaults.apply(std::move(migration));
     defaults.synchronise();
   }
   if (!defaults.contains(KEY_SERVER_DATE)) {
@@ -128,10 +130,11 @@ void MindlarkAppDelegate::showBackground() {
 }
 
 void MindlarkAppDelegate::flashCache() {
-  store::UserDefaults& defaults = store::userDefaults();
-  defaults.remove(KEY_MENU);
-  defaults.remove(KEY_MENU_DATE);
-  defaults.remove(KEY_MENU_VERSION);
+  store::DefaultsChanges flush;
+  flush.remove(KEY_MENU);
+  flush.remove(KEY_MENU_DATE);
+  flush.remove(KEY_MENU_VERSION);
+  store::userDefaults().apply(std::move(flush));
 }
 
 void MindlarkAppDelegate::applicationDidReceiveMemoryWarning(store::Application&) {
@@ -168,10 +171,13 @@ void MindlarkAppDelegate::judgeServerLinkReply() {
     return;
   }
 
+  // The link and its day reach the file together: a link kept without its day is asked for
+  // again, a day kept without its link would keep the old link until the next day.
   store::UserDefaults& defaults = store::userDefaults();
-  defaults.setText(KEY_SERVER, link.attributeValue(0));
-  defaults.synchronise();
-  defaults.setText(KEY_SERVER_DATE, Utility::getDate());
+  store::DefaultsChanges accepted;
+  accepted.setText(KEY_SERVER, link.attributeValue(0));
+  accepted.setText(KEY_SERVER_DATE, Utility::getDate());
+  defaults.apply(std::move(accepted));
   defaults.synchronise();
   linkServer_ = defaults.text(KEY_SERVER).value_or(linkServer_);
 }

@@ -48,8 +48,8 @@ std::optional<Resource> resourceFor(const std::string& address, std::string_view
   return Resource{address, std::move(*bytes)};
 }
 
-// Stores the icon, settings and quiz files of one catalogue entry, or none of them.
-void copyQuizResources(const xml::XMLNode& quiz, int index, store::UserDefaults& defaults) {
+// Adds the icon, settings and quiz files of one catalogue entry, or none of them.
+void copyQuizResources(const xml::XMLNode& quiz, int index, store::DefaultsChanges& cache) {
   const std::pair<int, std::string_view> roles[] = {
       {kIconAttribute, kIconType}, {kSettingsAttribute, kDocumentType}, {kQuizAttribute, kDocumentType}};
   std::vector<Resource> files;
@@ -69,10 +69,11 @@ void copyQuizResources(const xml::XMLNode& quiz, int index, store::UserDefaults&
     }
     files.push_back(std::move(*file));
   }
-  for (Resource& file : files) defaults.setData(file.address, std::move(file.bytes));
+  for (Resource& file : files) cache.setData(file.address, std::move(file.bytes));
 }
 
-// The first-run catalogue and its quizzes' files, stored as downloads are, synchronised once.
+// The first-run catalogue and its quizzes' files, stored as downloads are, in one write
+// synchronised once: a first run cut short leaves nothing, and the next one starts again.
 void copyFirstRunCache() {
   std::optional<base::Bytes> catalogue = store::resources().bytes(kFirstRunCatalogue, kDocumentType);
   const std::optional<std::string> text = catalogue ? base::decodeUtf8(*catalogue) : std::nullopt;
@@ -82,14 +83,16 @@ void copyFirstRunCache() {
   }
   const xml::XMLNode root = xml::XMLNode::parseString(*text, TAG_MENU);
 
-  store::UserDefaults& defaults = store::userDefaults();
-  defaults.setData(KEY_MENU_VERSION, base::bytesFromString(INITIAL_MENU_VERSION));
-  defaults.setText(KEY_MENU_DATE, "");
-  defaults.setData(KEY_MENU, std::move(*catalogue));
+  store::DefaultsChanges cache;
+  cache.setData(KEY_MENU_VERSION, base::bytesFromString(INITIAL_MENU_VERSION));
+  cache.setText(KEY_MENU_DATE, "");
+  cache.setData(KEY_MENU, std::move(*catalogue));
 
   const xml::XMLNode quizzes = root.childNode("quizzes");
   const int count = quizzes.childCount();
-  for (int index = 0; index < count; ++index) copyQuizResources(quizzes.childNode("quiz", index), index, defaults);
+  for (int index = 0; index < count; ++index) copyQuizResources(quizzes.childNode("quiz", index), index, cache);
+  store::UserDefaults& defaults = store::userDefaults();
+  defaults.apply(std::move(cache));
   defaults.synchronise();
 }
 

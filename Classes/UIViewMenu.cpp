@@ -104,10 +104,12 @@ void UIViewMenu::connectionDidFinishLoading(const net::Connection& connection) {
   base::log("Connection Did Finish Loading.");
 }
 
+// The day, the catalogue, its version and the removals of the merge reach the file together,
+// so that no stop halfway leaves today's day with the old catalogue.
 void UIViewMenu::acceptCatalogue(const xml::XMLNode& received) {
   store::UserDefaults& defaults = store::userDefaults();
-  defaults.setText(KEY_MENU_DATE, Utility::getDate());
-  defaults.synchronise();
+  store::DefaultsChanges changes;
+  changes.setText(KEY_MENU_DATE, Utility::getDate());
 
   base::Bytes catalogue = dataMenu_;
   std::optional<std::string> version = std::string(INITIAL_MENU_VERSION);
@@ -116,14 +118,15 @@ void UIViewMenu::acceptCatalogue(const xml::XMLNode& received) {
     // A stored catalogue that no longer parses has nothing to merge into: the reply takes
     // its place as if none were stored.
     if (!rootNodeMenu_.isEmpty()) {
-      MergedMenu merged = mergeMenu(rootNodeMenu_, received, defaults);
+      MergedMenu merged = mergeMenu(rootNodeMenu_, received, changes);
       catalogue = base::bytesFromString(merged.text);
       version = std::move(merged.version);
     }
     rootNodeMenu_.release();
   }
-  defaults.setData(KEY_MENU, std::move(catalogue));
-  if (version) defaults.setData(KEY_MENU_VERSION, base::bytesFromString(*version));
+  changes.setData(KEY_MENU, std::move(catalogue));
+  if (version) changes.setData(KEY_MENU_VERSION, base::bytesFromString(*version));
+  defaults.apply(std::move(changes));
   defaults.synchronise();
 }
 

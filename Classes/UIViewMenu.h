@@ -24,7 +24,7 @@ namespace graphics {
 class Image;
 }
 namespace store {
-class UserDefaults;
+class DefaultsChanges;
 }
 namespace ui {
 class ActivityIndicator;
@@ -131,9 +131,10 @@ class UIViewMenu : public UIViewQuizBase,
     std::optional<std::string> version;
   };
   // Merges the received catalogue into the stored one, section by section (stored is changed;
-  // the sections that move over leave received), and removes from the store the resources of
-  // every stored quiz that the reply drops or changes, and the ping day of every dropped one.
-  static MergedMenu mergeMenu(xml::XMLNode stored, const xml::XMLNode& received, store::UserDefaults& defaults);
+  // the sections that move over leave received), and adds to the changes the removal of the
+  // resources of every stored quiz that the reply drops or changes, and of the ping day of
+  // every dropped one.
+  static MergedMenu mergeMenu(xml::XMLNode stored, const xml::XMLNode& received, store::DefaultsChanges& changes);
 
   static ui::BarStyle barStyleNamed(std::string_view name);
 

@@ -27,16 +27,16 @@ void replaceSection(xml::XMLNode& stored, const xml::XMLNode& received, std::str
 // A stored quiz that the reply drops loses its ping day and its resources; one whose version
 // changed loses its resources, under its stored addresses, so that they are fetched again.
 void dropStaleResources(const xml::XMLNode& storedQuizzes, const xml::XMLNode& receivedQuizzes,
-                        store::UserDefaults& defaults) {
+                        store::DefaultsChanges& changes) {
   const QuizIdentityIndex received(receivedQuizzes);
   const int count = storedQuizzes.childCount();
   for (int index = 0; index < count; ++index) {
     const xml::XMLNode quiz = storedQuizzes.childNodeAt(index);
     const std::string identity = quiz.attributeValue(kIdentity);
     const xml::XMLNode match = received.find(identity);
-    if (match.isEmpty()) defaults.remove(std::string(KEY_QUIZ_POPULARITY) + identity);
+    if (match.isEmpty()) changes.remove(std::string(KEY_QUIZ_POPULARITY) + identity);
     if (match.isEmpty() || quiz.attributeValue(kVersion) != match.attributeValue(kVersion)) {
-      for (const int position : kResourceAddresses) defaults.remove(quiz.attributeValue(position));
+      for (const int position : kResourceAddresses) changes.remove(quiz.attributeValue(position));
     }
   }
 }
@@ -44,7 +44,7 @@ void dropStaleResources(const xml::XMLNode& storedQuizzes, const xml::XMLNode& r
 }  // namespace
 
 UIViewMenu::MergedMenu UIViewMenu::mergeMenu(xml::XMLNode stored, const xml::XMLNode& received,
-                                             store::UserDefaults& defaults) {
+                                             store::DefaultsChanges& changes) {
   // A reply root without attributes names no version: the stored one stays.
   std::optional<std::string> version;
   if (received.attributeCount() > 0) {
@@ -56,7 +56,7 @@ UIViewMenu::MergedMenu UIViewMenu::mergeMenu(xml::XMLNode stored, const xml::XML
 
   replaceSection(stored, received, kSkin);
   if (!received.childNode(kQuizzes).isEmpty()) {
-    dropStaleResources(stored.childNode(kQuizzes), received.childNode(kQuizzes), defaults);
+    dropStaleResources(stored.childNode(kQuizzes), received.childNode(kQuizzes), changes);
     replaceSection(stored, received, kQuizzes);
   }
   replaceSection(stored, received, kPopularity);

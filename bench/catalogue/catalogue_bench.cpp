@@ -154,9 +154,11 @@ void mergeTenThousandQuizzes(benchmark::State& state) {
     state.ResumeTiming();
     const xml::XMLNode receivedRoot = UIViewMenu::receivedMenuRoot(reply);
     const xml::XMLNode storedRoot = xml::XMLNode::parseString(stored, TAG_MENU);
-    UIViewMenu::MergedMenu merged = UIViewMenu::mergeMenu(storedRoot, receivedRoot, defaults);
-    defaults.setData(KEY_MENU, base::bytesFromString(merged.text));
-    defaults.setData(KEY_MENU_VERSION, base::bytesFromString(*merged.version));
+    store::DefaultsChanges changes;
+    UIViewMenu::MergedMenu merged = UIViewMenu::mergeMenu(storedRoot, receivedRoot, changes);
+    changes.setData(KEY_MENU, base::bytesFromString(merged.text));
+    changes.setData(KEY_MENU_VERSION, base::bytesFromString(*merged.version));
+    defaults.apply(std::move(changes));
   }
 }
 BENCHMARK(mergeTenThousandQuizzes)->Unit(benchmark::kMillisecond);
@@ -169,9 +171,11 @@ void commitMergedCatalogue(benchmark::State& state) {
   for (auto _ : state) {
     state.PauseTiming();
     storeResources(defaults);
+    store::DefaultsChanges changes;
     const UIViewMenu::MergedMenu merged = UIViewMenu::mergeMenu(xml::XMLNode::parseString(storedCatalogue(), TAG_MENU),
-                                                                UIViewMenu::receivedMenuRoot(reply), defaults);
-    defaults.setData(KEY_MENU, base::bytesFromString(merged.text));
+                                                                UIViewMenu::receivedMenuRoot(reply), changes);
+    changes.setData(KEY_MENU, base::bytesFromString(merged.text));
+    defaults.apply(std::move(changes));
     state.ResumeTiming();
     defaults.synchronise();
   }

@@ -50,9 +50,11 @@ std::optional<std::string> SocialSession::sessionKey() const {
 }
 
 void SocialSession::didLogin(std::uint64_t uid, std::string_view sessionKey) {
+  store::DefaultsChanges session;
+  session.setText(kSessionKeyKey, sessionKey);
+  session.setText(kUidKey, std::to_string(uid));
   store::UserDefaults& defaults = store::userDefaults();
-  defaults.setText(kSessionKeyKey, sessionKey);
-  defaults.setText(kUidKey, std::to_string(uid));
+  defaults.apply(std::move(session));
   defaults.synchronise();
   if (auto delegate = delegate_.lock()) delegate->sessionDidLogin(*this, uid);
 }
@@ -62,9 +64,11 @@ void SocialSession::didNotLogin() {
 }
 
 void SocialSession::logout() {
+  store::DefaultsChanges session;
+  session.remove(kSessionKeyKey);
+  session.remove(kUidKey);
   store::UserDefaults& defaults = store::userDefaults();
-  defaults.remove(kSessionKeyKey);
-  defaults.remove(kUidKey);
+  defaults.apply(std::move(session));
   defaults.synchronise();
   if (auto delegate = delegate_.lock()) delegate->sessionDidLogout(*this);
 }

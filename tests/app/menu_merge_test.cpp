@@ -44,7 +44,10 @@ class CatalogueMerge : public testing::Test {
     const xml::XMLNode receivedRoot = xml::XMLNode::parseString(receivedText, TAG_MENU);
     EXPECT_FALSE(storedRoot.isEmpty());
     EXPECT_FALSE(receivedRoot.isEmpty());
-    return UIViewMenu::mergeMenu(storedRoot, receivedRoot, store::userDefaults());
+    store::DefaultsChanges removals;
+    UIViewMenu::MergedMenu merged = UIViewMenu::mergeMenu(storedRoot, receivedRoot, removals);
+    store::userDefaults().apply(std::move(removals));
+    return merged;
   }
 
   testsupport::AppEnvironment environment_;

@@ -323,16 +323,6 @@ TEST_F(UserDefaultsTest, ChangesAppliedTogetherReachTheFileTogether) {
   EXPECT_EQ(disk.valueOf("third"), std::to_string(kRounds));
 }
 
-// A write that fails halfway through a commit, as a full disk or another program's lock
-// might make it fail.
-void failWritesOf(StoreFile& disk, std::string_view key) {
-  for (const char* event : {"INSERT", "DELETE"}) {
-    const std::string row = std::string_view(event) == "INSERT" ? "NEW" : "OLD";
-    disk.execute("CREATE TRIGGER failing_" + std::string(event) + " BEFORE " + event + " ON defaults WHEN " + row +
-                 ".key = '" + std::string(key) + "' BEGIN SELECT RAISE(ABORT, 'a failing write'); END");
-  }
-}
-
 TEST_F(UserDefaultsTest, ACommitThatFailsHalfwayLeavesTheFileAsItWasAndKeepsItsWritesForTheNext) {
   UserDefaults store(dataDir());
   store.setText("alpha", "old");
@@ -340,7 +330,7 @@ TEST_F(UserDefaultsTest, ACommitThatFailsHalfwayLeavesTheFileAsItWasAndKeepsItsW
   store.setText("gamma", "old");
   ASSERT_TRUE(store.synchronise());
   StoreFile disk(file());
-  failWritesOf(disk, "gamma");
+  disk.failWritesOf("gamma");
 
   DefaultsChanges changes;
   changes.setText("alpha", "new");
@@ -357,7 +347,7 @@ TEST_F(UserDefaultsTest, ACommitThatFailsHalfwayLeavesTheFileAsItWasAndKeepsItsW
   for (const char* key : {"alpha", "beta", "gamma"}) EXPECT_EQ(disk.valueOf(key), "old") << key;
   EXPECT_TRUE(filesAside(dataDir()).empty()) << "a failed write is no damage";
 
-  disk.execute("DROP TRIGGER failing_INSERT; DROP TRIGGER failing_DELETE");
+  disk.writesSucceedAgain();
   EXPECT_TRUE(store.synchronise());
   EXPECT_EQ(disk.valueOf("alpha"), "new");
   EXPECT_EQ(disk.valueOf("beta"), std::nullopt);
@@ -391,7 +381,8 @@ TEST_F(UserDefaultsTest, AFileDamagedInUseIsKeptAsideAndAFreshOneKeepsEveryValue
   } cases[] = {
       {"index unreadable", [](StoreFile& disk) { pointIndexAt(disk, "defaults"); },
        [](UserDefaults& store) { store.setText("alpha", "changed"); }},
-      {"index names other rows", [](StoreFile& disk) { pointIndexAtRows(disk, "(2, 'alpha'), (1, 'beta'), (3, 'gamma')"); },
+      {"index names other rows",
+       [](StoreFile& disk) { pointIndexAtRows(disk, "(2, 'alpha'), (1, 'beta'), (3, 'gamma')"); },
        [](UserDefaults& store) { store.setText("alpha", "changed"); }},
       {"index misses a row", [](StoreFile& disk) { pointIndexAtRows(disk, "(1, 'alpha'), (3, 'gamma')"); },
        [](UserDefaults& store) { store.remove("beta"); }},

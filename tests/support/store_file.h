@@ -22,7 +22,9 @@ class StoreFile {
     database_.reset(database);
   }
 
-  std::optional<std::string> typeOf(std::string_view key) { return column("SELECT type FROM defaults WHERE key = ?1", key); }
+  std::optional<std::string> typeOf(std::string_view key) {
+    return column("SELECT type FROM defaults WHERE key = ?1", key);
+  }
   // The value's bytes as they are stored, of either type.
   std::optional<std::string> valueOf(std::string_view key) {
     return column("SELECT CAST(value AS BLOB) FROM defaults WHERE key = ?1", key);
@@ -34,6 +36,17 @@ class StoreFile {
     Statement statement = prepare(sql);
     return sqlite3_step(statement.get()) == SQLITE_ROW ? sqlite3_column_int64(statement.get(), 0) : -1;
   }
+
+  // From now on every write or removal of the key fails inside the commit that carries it, as
+  // a full disk or another program's lock would make it fail, until writesSucceedAgain().
+  void failWritesOf(std::string_view key) {
+    for (const std::string event : {"INSERT", "DELETE"}) {
+      const std::string row = event == "INSERT" ? "NEW" : "OLD";
+      execute("CREATE TRIGGER failing_" + event + " BEFORE " + event + " ON defaults WHEN " + row + ".key = '" +
+              std::string(key) + "' BEGIN SELECT RAISE(ABORT, 'a failing write'); END");
+    }
+  }
+  void writesSucceedAgain() { execute("DROP TRIGGER failing_INSERT; DROP TRIGGER failing_DELETE"); }
 
   void execute(const std::string& sql) {
     char* message = nullptr;
@@ -62,7 +75,8 @@ class StoreFile {
     sqlite3_bind_text(statement.get(), 1, key.data(), static_cast<int>(key.size()), SQLITE_TRANSIENT);
     if (sqlite3_step(statement.get()) != SQLITE_ROW) return std::nullopt;
     const auto* bytes = static_cast<const char*>(sqlite3_column_blob(statement.get(), 0));
-    return std::string(bytes == nullptr ? "" : bytes, static_cast<std::size_t>(sqlite3_column_bytes(statement.get(), 0)));
+    const auto length = static_cast<std::size_t>(sqlite3_column_bytes(statement.get(), 0));
+    return std::string(bytes == nullptr ? "" : bytes, length);
   }
 
   std::unique_ptr<sqlite3, Closer> database_;
