@@ -302,15 +302,20 @@ TEST_F(CatalogueRequest, WithoutNetworkOrCatalogueTheFailureSaysSoAndCancelLeave
   EXPECT_EQ(alert(), nullptr);
 }
 
-// Catalogues are the longest replies the application takes: one of 20,000 quizzes is well
-// over what a configuration or an image may be.
-TEST_F(CatalogueRequest, ACatalogueOfTwentyThousandQuizzesIsAccepted) {
-  constexpr int kQuizzes = 20000;
+// Catalogues are the longest replies the application takes: one of 20,000 quizzes is about
+// 5.5 MB, well over what a configuration or an image may be. Here fewer quizzes carry long
+// notes in an attribute past the seven that are read, so that building the entries stays
+// quick.
+TEST_F(CatalogueRequest, ACatalogueOfOverFiveMegabytesIsAccepted) {
+  constexpr int kQuizzes = 2000;
+  const std::string notes(2700, 'n');
   std::string quizzes;
   std::vector<std::string> identities;
   for (int index = 0; index < kQuizzes; ++index) {
     identities.push_back("quiz_number_" + std::to_string(index));
-    quizzes += quizElement(server_.origin(), identities.back());
+    std::string element = quizElement(server_.origin(), identities.back());
+    element.insert(element.size() - 2, " notes=\"" + notes + "\"");
+    quizzes += element;
   }
   const std::string reply = catalogue("9", quizzes, listElement("popularity", identities));
   ASSERT_GT(reply.size(), 5 * net::kMegabyte);
@@ -321,6 +326,7 @@ TEST_F(CatalogueRequest, ACatalogueOfTwentyThousandQuizzesIsAccepted) {
 
   EXPECT_EQ(alert(), nullptr);
   EXPECT_EQ(storedData(KEY_MENU_VERSION), "9");
+  ASSERT_NE(menu().getTableView(), nullptr);
   EXPECT_EQ(menu().getTableView()->numberOfRows(), kQuizzes);
 }
 

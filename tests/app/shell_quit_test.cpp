@@ -16,6 +16,7 @@
 #include "tests/app/menu_fixture.h"
 #include "tests/host/child_process.h"
 #include "tests/support/content_server.h"
+#include "tests/support/scoped_environment.h"
 #include "tests/support/temporary_folder.h"
 
 namespace {
@@ -114,6 +115,10 @@ TEST_P(QuitAtOnce, EndsWithoutWaitingForTheReply) {
   // Only the end of the run ends these.
   if (c.ending != Ending::scriptEnd) script += "wait 600\n";
 
+  // A window under the offscreen driver that the tests set, drawn in software: a GL driver's
+  // allocations could not be named for LeakSanitizer once SDL has unloaded it.
+  const testsupport::ScopedEnvironment software({{"SDL_RENDER_DRIVER", "software"},
+                                                 {"SDL_FRAMEBUFFER_ACCELERATION", "0"}});
   hosttest::Child child(MINDLARK_BINARY, arguments(script), "", scratch_.path());
   int signal = 0;
   if (c.ending == Ending::sigterm || c.ending == Ending::windowSigterm) signal = SIGTERM;

@@ -97,8 +97,8 @@ TEST_F(FetchTest, ThreadsFetchAtTheSameTime) {
 // real time, and the end of the run ends the fetch at once.
 TEST(FetchWhileTheRunEnds, AWaitOnTheVirtualClockEndsWhileTheReplyIsStillToCome) {
   TestServer server;
-  runloop::RunLoop loop(std::make_shared<runloop::VirtualClock>());
   std::atomic<bool> fetched{false};
+  runloop::RunLoop loop(std::make_shared<runloop::VirtualClock>());
   loop.startThread([&] {
     fetch(Request{.url = server.url("/wait?ms=20000")});
     fetched = true;
