@@ -162,16 +162,23 @@ INSTANTIATE_TEST_SUITE_P(Catalogues, EntryBuildWithoutQuizzes, testing::Values(t
                            return std::string(info.param ? "EmptyQuizzes" : "NoQuizzes");
                          });
 
+// What the store holds under the icon's address.
+enum class StoredIcon { none, picture, noPicture };
+
 struct StackCase {
   const char* name;
-  bool iconStored;
+  StoredIcon icon;
   friend void PrintTo(const StackCase& c, std::ostream* out) { *out << c.name; }
 };
 
 class EntryStacking : public EntryBuild, public testing::WithParamInterface<StackCase> {};
 
 TEST_P(EntryStacking, TheRowIsStackedSpinnerBackgroundLabelsIconArrow) {
-  if (GetParam().iconStored) storeIcon("a", 0, 200, 0);
+  const StoredIcon stored = GetParam().icon;
+  if (stored == StoredIcon::picture) storeIcon("a", 0, 200, 0);
+  if (stored == StoredIcon::noPicture) {
+    store::userDefaults().setData(server_.url(menutest::iconPath("a")), base::bytesFromString("not a picture"));
+  }
   show(catalogue("1", quizzes({"a", "b"}), ""));
   const UIViewMenuCell& entry = entryNamed("a");
 
@@ -179,16 +186,25 @@ TEST_P(EntryStacking, TheRowIsStackedSpinnerBackgroundLabelsIconArrow) {
   for (const auto& view : entry.subviews()) kinds.push_back(view->kind());
   EXPECT_EQ(kinds, (std::vector<std::string>{"ActivityIndicator", "ImageView", "Label", "Label", "Label", "ImageView",
                                              "ImageView"}));
+  const auto& spinner = dynamic_cast<const ui::ActivityIndicator&>(*entry.subviews().front());
+  EXPECT_EQ(spinner.frame(), (base::Rect{150, 29, 20, 20}));
+  EXPECT_EQ(spinner.style(), ui::ActivityIndicatorStyle::gray);
+  EXPECT_TRUE(spinner.hidesWhenStopped());
+  EXPECT_TRUE(spinner.isHidden());
   EXPECT_EQ(label(entry, 2).text(), "Name a");
   EXPECT_EQ(label(entry, 3).text(), "About a");
   EXPECT_EQ(&label(entry, 4), entry.getStatus());
   EXPECT_EQ(entry.subviews().back().get(), entry.getArrow());
 
-  ui::View* icon = entry.subviews()[5].get();
+  const auto* icon = dynamic_cast<const ui::ImageView*>(entry.subviews()[5].get());
+  ASSERT_NE(icon, nullptr);
   EXPECT_EQ(icon->frame(), kIconFrame);
   const auto& queue = menu().arrayDownloadIcons();
-  if (GetParam().iconStored) {
+  if (stored != StoredIcon::none) {
+    // Stored bytes that are no picture still count as the icon: the view shows nothing and
+    // the entry does not wait for another.
     EXPECT_EQ(icon, entry.getIconImageView());
+    EXPECT_EQ(icon->image().isEmpty(), stored == StoredIcon::noPicture);
     EXPECT_EQ(entry.getDummyIconImageView(), nullptr);
     EXPECT_EQ(std::ranges::count(queue, &entry, [](const auto& cell) { return cell.get(); }), 0);
   } else {
@@ -201,7 +217,9 @@ TEST_P(EntryStacking, TheRowIsStackedSpinnerBackgroundLabelsIconArrow) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Icons, EntryStacking,
-                         testing::Values(StackCase{"StoredIcon", true}, StackCase{"Placeholder", false}),
+                         testing::Values(StackCase{"StoredIcon", StoredIcon::picture},
+                                         StackCase{"StoredBytesThatAreNoPicture", StoredIcon::noPicture},
+                                         StackCase{"Placeholder", StoredIcon::none}),
                          [](const testing::TestParamInfo<StackCase>& info) { return std::string(info.param.name); });
 
 TEST_F(EntryBuild, EveryRowIsDressedByTheCataloguesSkin) {

@@ -103,9 +103,38 @@ TEST_F(CatalogueRequest, TheAddressCarriesTheStoredVersionOnlyWhenAsked) {
   const auto screen = buildMenu(menuLink());
   EXPECT_EQ(screen->linkMenu(), menuLink() + "3");
   EXPECT_TRUE(log_.contains(menuLink() + "3"));
-  EXPECT_TRUE(screen->activityIndicatorViewDownload()->isAnimating());
+  const ui::ActivityIndicator& spinner = *screen->activityIndicatorViewDownload();
+  EXPECT_TRUE(spinner.isAnimating());
+  EXPECT_EQ(spinner.frame(), (base::Rect{145, 315, 30, 30}));
+  EXPECT_EQ(spinner.style(), ui::ActivityIndicatorStyle::white);
+  EXPECT_EQ(spinner.superview(), screen.get());
   ASSERT_TRUE(settle());
   EXPECT_FALSE(screen->activityIndicatorViewDownload()->isAnimating());
+}
+
+// Users' stores hold the catalogue under these very keys, as every earlier release wrote
+// them: the keys are spelled out here rather than taken from the code's names for them.
+TEST_F(CatalogueRequest, TheCatalogueIsReadAndWrittenUnderTheKeysUsersStoresHold) {
+  store::UserDefaults& defaults = store::userDefaults();
+  defaults.setData("menu", base::bytesFromString(storedCatalogue()));
+  defaults.setData("menu_version", base::bytesFromString("3"));
+  defaults.setText("menu_date", Utility::getDate());
+  server_.serve(std::string(kMenuPath), receivedCatalogue("9"));
+  launch();
+  ASSERT_TRUE(settle());
+  EXPECT_EQ(catalogueRequests(), 0u) << "accepted today";
+  EXPECT_EQ(entryNames(), (std::vector<std::string>{"Name alpha"}));
+
+  defaults.setText("menu_date", kLongAgo);
+  const auto screen = buildMenu(menuLink());
+  ASSERT_TRUE(settle());
+  ASSERT_EQ(catalogueRequests(), 1u);
+  EXPECT_EQ(server_.receivedFor(std::string(kMenuPath)).front().parameters.at("version"), "3");
+  EXPECT_EQ(environment_.committed("menu_date"), base::bytesFromString(Utility::getDate()));
+  EXPECT_EQ(environment_.committed("menu_version"), base::bytesFromString("9"));
+  const std::optional<base::Bytes> menu = environment_.committed("menu");
+  ASSERT_TRUE(menu.has_value());
+  EXPECT_EQ(xml::XMLNode::parseString(base::viewOf(*menu), "menu").attributeValue(0), "9");
 }
 
 TEST_F(CatalogueRequest, AMissingVersionStartsAtOneAndAMissingDayAsNone) {

@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "platform/plist/property_list.h"
+#include "platform/services/ad_mediation.h"
 #include "platform/ui/button.h"
 #include "tests/app/menu_fixture.h"
 #include "tests/app/quiz_fixture.h"
@@ -155,6 +156,50 @@ TEST_F(QuizMainMenuAdTest, FindOutNowAndEveryAnswerAskForAStartUpBanner) {
   EXPECT_EQ(bannerRequests(), 2u);
   answer();
   EXPECT_EQ(bannerRequests(), 3u);
+}
+
+// The mediation service, played by the test: it delivers a banner as soon as its view
+// starts, so that the shell places a banner at start-up and the quiz has one on screen.
+class BannerAtStart : public services::AdMediationService {
+ public:
+  void fetch(services::AdMediationView& view, services::MediationFetch why) override {
+    if (why == services::MediationFetch::start) {
+      view.reportAdReceived("TestNetwork", std::make_shared<ui::View>(base::Rect{0, 0, 320, 50}));
+    }
+  }
+};
+
+class QuizBannerTest : public QuizAdsTest {
+ protected:
+  QuizBannerTest() : QuizAdsTest("fullscreen_show_in_mainmenu") {
+    services::AdMediationService::install(std::make_shared<BannerAtStart>());
+  }
+  ~QuizBannerTest() override { services::AdMediationService::install(nullptr); }
+
+  // The banner's comings and goings since the log was cleared.
+  std::vector<std::string> bannerCalls() const {
+    std::vector<std::string> calls = log_.lines();
+    std::erase_if(calls, [](const std::string& line) {
+      return line != "AdWillClose" && line != "AdWillOpen" && line != "Failed";
+    });
+    return calls;
+  }
+};
+
+// A banner on screen is taken down before each answer shows it again: a banner already on
+// screen would refuse the show.
+TEST_F(QuizBannerTest, EveryAnswerTakesTheBannerDownBeforeShowingItAgain) {
+  ASSERT_TRUE(log_.contains("AdWillOpen")) << "the start-up banner is on screen";
+  ASSERT_NE(open(storeQuiz("banner", quizWithValues({{"0"}, {"0"}}))), nullptr);
+  tapFindOutNow();
+  tap(kContinue);
+  finishFade();
+  for (int question = 0; question < 2; ++question) {
+    SCOPED_TRACE(question);
+    log_.clear();
+    answer();
+    EXPECT_EQ(bannerCalls(), (std::vector<std::string>{"AdWillClose", "AdWillOpen"}));
+  }
 }
 
 }  // namespace

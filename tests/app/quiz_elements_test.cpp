@@ -199,7 +199,7 @@ TEST_F(QuizOverlayLabelsTest, ScreenShowsTheTitleInItsStateColourOverTheButtonIm
 TEST_F(QuizOverlayLabelsTest, TouchSequences) {
   struct Case {
     std::string name;
-    std::vector<std::pair<char, base::Point>> steps;  // p press, m move, r release
+    std::vector<std::pair<char, base::Point>> steps;  // p press, m move, r release, c cancel
     std::vector<std::string> events;
     bool touchedAtEnd;
   };
@@ -211,6 +211,7 @@ TEST_F(QuizOverlayLabelsTest, TouchSequences) {
       {"drag off", {{'p', inside}, {'m', outside}}, {"down", "up"}, false},
       {"off and back", {{'p', inside}, {'m', outside}, {'m', inside}}, {"down", "up"}, false},
       {"released outside", {{'p', inside}, {'m', outside}, {'r', outside}}, {"down", "up"}, false},
+      {"cancelled", {{'p', inside}, {'c', inside}}, {"down", "up"}, false},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
@@ -219,6 +220,7 @@ TEST_F(QuizOverlayLabelsTest, TouchSequences) {
       if (kind == 'p') press(point);
       if (kind == 'm') move(point);
       if (kind == 'r') release(point);
+      if (kind == 'c') window().cancelTouch();
     }
     EXPECT_EQ(events_, c.events);
     EXPECT_EQ(touched(), c.touchedAtEnd);

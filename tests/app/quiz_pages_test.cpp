@@ -219,6 +219,25 @@ TEST_F(QuizPagesTest, StartPageShowsTheIntroductionAndTheStartButton) {
   EXPECT_GT(screen.countPixels({60, 346, 200, 50}, blue), 20);
 }
 
+// Each label takes the frame, lines and font of its own element of the settings document.
+TEST_F(QuizPagesTest, TheTitleAndTheResultTakeTheStylesOfTheirOwnElements) {
+  SettingsDocument settings;
+  settings.resultTitleCoordinates = R"(x="21" y="101" width="279" height="51")";
+  ASSERT_NE(open(storeQuiz("styles", quizWithValues({{"0"}}), settings)), nullptr);
+  const ui::Label& title = *player().labelTitle();
+  EXPECT_EQ(title.text(), "Test Quiz");
+  EXPECT_EQ(title.frame(), (base::Rect{10, 50, 300, 46}));
+  EXPECT_EQ(title.font(), graphics::Font::named("Helvetica-Bold", 18));
+  EXPECT_EQ(title.numberOfLines(), 2);
+
+  const std::shared_ptr<UIViewResult> page = player().createResult(0);
+  const ui::Label& result = *page->labelResult();
+  EXPECT_EQ(result.text(), "Result 0");
+  EXPECT_EQ(result.frame(), (base::Rect{21, 101, 279, 51}));
+  EXPECT_EQ(result.font(), graphics::Font::named("Helvetica-Bold", 19));
+  EXPECT_EQ(result.numberOfLines(), 2);
+}
+
 TEST_F(QuizPagesTest, ResultButtonsShareTheirStyleAndStandTheGapApart) {
   struct Case {
     std::string coordinates;

@@ -30,6 +30,8 @@ TEST_F(QuizPingTest, AtMostOncePerDayWhileTheNetworkIsUp) {
   EXPECT_EQ(ping.parameters.at("identity"), "movies");
   EXPECT_EQ(ping.parameters.at("time_stamp"), "1257422400");
   EXPECT_EQ(pingDay("movies"), "05/11/2009");
+  EXPECT_EQ(environment_.committed("quiz_popularity_movies"), base::bytesFromString("05/11/2009"))
+      << "the day is in the store's file at once";
 
   ASSERT_NE(open(movies), nullptr);
   EXPECT_EQ(pings(), 1u);

@@ -249,6 +249,31 @@ TEST_F(QuizRunTest, PagesTakeNoTouchesWhileTheyFade) {
   EXPECT_EQ(player().arrayViewQuestions().size(), 3u);
 }
 
+// The start page shows at once, but with a fade longer than the slide its button and the
+// toolbar take no tap between the end of the slide and the end of the fade.
+TEST_F(QuizRunTest, TheStartPageAndTheToolbarTakeNoTouchesUntilTheStartFadeEnds) {
+  SettingsDocument settings;
+  settings.fadeSeconds = "2";
+  app_->gotoQuiz(storeQuiz("slowstart", quizWithValues({{"0"}}), settings));
+  wait(0.65 + 0.01);
+  render();
+  ASSERT_TRUE(player().isUserInteractionEnabled()) << "the slide has ended";
+  EXPECT_EQ(player().viewStart()->alpha(), 1);
+  EXPECT_FALSE(player().viewStart()->isUserInteractionEnabled());
+  EXPECT_FALSE(player().toolbar()->isUserInteractionEnabled());
+  tap(*player().viewStart()->buttonStart());
+  tap(*player().toolbar()->viewForItem(0));
+  wait(0.65 + 0.01);
+  EXPECT_TRUE(player().arrayViewQuestions().empty());
+  EXPECT_EQ(player().frame().x(), 0) << "See All did nothing";
+
+  finishFade();
+  EXPECT_TRUE(player().viewStart()->isUserInteractionEnabled());
+  EXPECT_TRUE(player().toolbar()->isUserInteractionEnabled());
+  startRun();
+  EXPECT_EQ(player().arrayViewQuestions().size(), 1u);
+}
+
 TEST_F(QuizRunTest, ToolbarAndResultBannerThroughTheRun) {
   ASSERT_NE(open(storeQuiz("bars", quizWithValues({{"0"}, {"0"}}))), nullptr);
   const auto toolbarInFront = [this] { return player().subviews().back().get() == player().toolbar(); };

@@ -62,6 +62,17 @@ TEST_F(ShellCacheTest, TheFirstRunCopiesTheCatalogueAndEveryQuizItListsAsDownloa
     EXPECT_EQ(defaults().data(quiz.quiz), readFile(resourceOf(shelltest::resourcesDir(), quiz.quiz, "xml")));
   }
   EXPECT_EQ(app_->viewMenu()->countQuizzes(), 5);
+
+  // By the time the catalogue opens all of it is in the store's file, under the keys that
+  // every earlier release read.
+  EXPECT_EQ(environment_.committed("menu"), readFile(shelltest::resourcesDir() / "Menu.xml"));
+  EXPECT_EQ(environment_.committed("menu_version"), shelltest::bytesOf("1"));
+  EXPECT_EQ(environment_.committed("menu_date"), shelltest::bytesOf(""));
+  for (const QuizFiles& quiz : quizzes) {
+    SCOPED_TRACE(quiz.identity);
+    EXPECT_EQ(environment_.committed(quiz.icon), readFile(resourceOf(shelltest::resourcesDir(), quiz.icon, "png")));
+    EXPECT_EQ(environment_.committed(quiz.quiz), readFile(resourceOf(shelltest::resourcesDir(), quiz.quiz, "xml")));
+  }
 }
 
 TEST_F(ShellCacheTest, TheFirstRunReplacesAStaleVersionAndDaySoTheCatalogueIsAskedForAtVersionOne) {

@@ -65,12 +65,18 @@ class SocialCredentials {
 class ShellTest : public testsupport::UiTest {
  protected:
   // contentServer: the loopback server's origin unless another is named. The ad server is
-  // one that refuses, or the loopback server too.
+  // one that refuses, or the loopback server too. The store-page link is the build's unless
+  // another is named.
   explicit ShellTest(const std::filesystem::path& resources = resourcesDir(),
-                     const std::optional<std::string>& contentServer = std::nullopt, bool adsFromTheServer = false)
+                     const std::optional<std::string>& contentServer = std::nullopt, bool adsFromTheServer = false,
+                     const std::optional<std::string>& storeLink = std::nullopt)
       : environment_(testsupport::AppEnvironment::Options{
-            contentServer.value_or(server_.origin()), server_.origin(), resources, net::NetworkMode::off,
-            adsFromTheServer ? server_.origin() : testsupport::kRefusingOrigin}) {
+            .contentServer = contentServer.value_or(server_.origin()),
+            .socialServer = server_.origin(),
+            .resources = resources,
+            .network = net::NetworkMode::off,
+            .adServer = adsFromTheServer ? server_.origin() : testsupport::kRefusingOrigin,
+            .storeLink = storeLink}) {
     base::setWallClockOverride(dayOne());
   }
 

@@ -11,6 +11,7 @@
 #include "Classes/UIViewQuiz.h"
 #include "Classes/UIViewQuizBase.h"
 #include "KestrinAdLibrary/Advertisements.h"
+#include "platform/ui/animation.h"
 #include "platform/ui/image_view.h"
 #include "platform/ui/table_view.h"
 #include "platform/xml/XMLNode.h"
@@ -89,12 +90,20 @@ TEST_F(ShellNavigationTest, OpeningAQuizSlidesItInWithTouchesOffOnBothScreens) {
   EXPECT_FALSE(player->isUserInteractionEnabled());
   EXPECT_FALSE(menu_->isUserInteractionEnabled());
 
-  wait(kSlide / 2);
-  EXPECT_GT(player->presentationFrame().x(), 0);
-  EXPECT_LT(player->presentationFrame().x(), 320);
-  EXPECT_FALSE(player->isUserInteractionEnabled());
+  // Eased in and out: a quarter of the way through the time, well short of a quarter of
+  // the way; three quarters through, well past three quarters of it.
+  runloop::Seconds elapsed = 0;
+  for (const float part : {0.25f, 0.75f}) {
+    SCOPED_TRACE(part);
+    wait(kSlide * part - elapsed);
+    elapsed = kSlide * part;
+    const float moved = ui::curveProgress(ui::AnimationCurve::easeInOut, part);
+    EXPECT_NEAR(player->presentationFrame().x(), 320 * (1 - moved), 0.5);
+    EXPECT_NEAR(menu_->presentationFrame().x(), -320 * moved, 0.5);
+    EXPECT_FALSE(player->isUserInteractionEnabled());
+  }
 
-  wait(kAfterSlide - kSlide / 2);
+  wait(kAfterSlide - kSlide * 3 / 4);
   EXPECT_EQ(player->presentationFrame().x(), 0);
   EXPECT_TRUE(player->isUserInteractionEnabled());
   EXPECT_FALSE(menu_->isUserInteractionEnabled()) << "until the next return to the catalogue";

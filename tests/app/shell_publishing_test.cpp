@@ -3,6 +3,8 @@
 #include <nlohmann/json.hpp>
 
 #include <algorithm>
+#include <optional>
+#include <ostream>
 #include <span>
 #include <string>
 
@@ -31,6 +33,9 @@ std::string signatureOf(const std::string& body) {
 
 class ShellPublishingTest : public shelltest::ShellTest {
  protected:
+  explicit ShellPublishingTest(const std::optional<std::string>& storeLink = std::nullopt)
+      : ShellTest(shelltest::resourcesDir(), std::nullopt, false, storeLink) {}
+
   void SetUp() override {
     launchFirstRun();
     environment_.setNetwork(net::NetworkMode::on);
@@ -123,10 +128,14 @@ TEST_F(ShellPublishingTest, WithoutTheNetworkTryAgainTestsItAnew) {
   ASSERT_NE(frontAlert(), nullptr) << "still offline: the alert comes again";
   EXPECT_EQ(frontAlert()->message(), "Internet is not available.");
 
+  // Once online, "Try Again" waits the half second before the dialog, as "Ok" does.
   environment_.setNetwork(net::NetworkMode::on);
   tapAlertButton(0);
   EXPECT_EQ(frontAlert(), nullptr);
-  wait(kCallFacebookDelay);
+  wait(kCallFacebookDelay - 0.05);
+  EXPECT_TRUE(window().modalViews().empty());
+  EXPECT_FALSE(log_.contains("Call Facebook."));
+  wait(0.1);
   EXPECT_NE(shownDialog<services::LoginDialog>(), nullptr);
 }
 
@@ -242,6 +251,37 @@ TEST_F(ShellPublishingTest, TheAttachmentStandsExactlyAsTheFeedExpectsIt) {
   EXPECT_EQ(publishedAttachment(), expected) << "the attachment is sent unchanged";
   EXPECT_EQ(server_.receivedFor(kIconPath).size(), 1u) << "the dialog shows the story's picture";
 }
+
+// The store's page in the story: the link, then its identifier and media type as query
+// keys, after the link's own query when it has one.
+struct StorePageCase {
+  const char* name;
+  const char* link;
+  const char* separator;
+  friend void PrintTo(const StorePageCase& c, std::ostream* out) { *out << c.name; }
+};
+
+class ShellStorePageTest : public ShellPublishingTest, public testing::WithParamInterface<StorePageCase> {
+ protected:
+  ShellStorePageTest() : ShellPublishingTest(std::string(GetParam().link)) {}
+};
+
+TEST_P(ShellStorePageTest, TheStoryLinksTheStorePageWithItsIdentifier) {
+  const StorePageCase& c = GetParam();
+  connect();
+  answerYes();
+  services::PublishDialog* publish = shownDialog<services::PublishDialog>();
+  ASSERT_NE(publish, nullptr);
+  const nlohmann::json attachment = nlohmann::json::parse(publish->attachment(), nullptr, false);
+  ASSERT_TRUE(attachment.is_object()) << publish->attachment();
+  EXPECT_EQ(attachment["href"], std::string(c.link) + c.separator + "id=" + store::settings().storeId() + "&mt=8");
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Links, ShellStorePageTest,
+    testing::Values(StorePageCase{"WithoutQuery", "https://store.example/viewSoftware", "?"},
+                    StorePageCase{"WithQuery", "https://store.example/viewSoftware?country=gb", "&"}),
+    [](const testing::TestParamInfo<StorePageCase>& info) { return std::string(info.param.name); });
 
 struct EscapeCase {
   const char* name;

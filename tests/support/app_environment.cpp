@@ -1,5 +1,8 @@
 #include "tests/support/app_environment.h"
 
+#include "platform/store/sqlite_database.h"
+#include "platform/store/user_defaults.h"
+
 namespace testsupport {
 
 AppEnvironment::AppEnvironment(const Options& options) : options_(options) {
@@ -17,12 +20,21 @@ void AppEnvironment::reopen() {
   install();
 }
 
+std::optional<base::Bytes> AppEnvironment::committed(std::string_view key) const {
+  store::SqliteDatabase file(folder_.path() / store::UserDefaults::kFileName);
+  store::SqliteStatement statement = file.prepare("SELECT value FROM defaults WHERE key = ?1");
+  statement.bindText(1, key);
+  if (!statement.step()) return std::nullopt;
+  return statement.columnBlob(0);
+}
+
 void AppEnvironment::install() {
   store::Settings settings = store::Settings::fromBuild();
   settings.setContentServer(options_.contentServer);
   settings.setSocialServer(options_.socialServer);
   settings.setAdServer(options_.adServer);
   settings.setReportHost(options_.reportHost);
+  if (options_.storeLink) settings.setStoreLink(*options_.storeLink);
   store::installEnvironment(store::Environment::open(folder_.path(), options_.resources, std::move(settings)));
 }
 

@@ -1,7 +1,11 @@
 #pragma once
 
 #include <filesystem>
+#include <optional>
 #include <string>
+#include <string_view>
+
+#include "platform/base/bytes.h"
 
 #include "platform/net/reachability.h"
 #include "platform/store/environment.h"
@@ -25,6 +29,8 @@ class AppEnvironment {
     net::NetworkMode network = net::NetworkMode::on;
     std::string adServer = kRefusingOrigin;
     std::string reportHost = kRefusingOrigin;
+    // The build's store-page link unless one is given.
+    std::optional<std::string> storeLink = std::nullopt;
   };
 
   AppEnvironment() : AppEnvironment(Options{}) {}
@@ -39,6 +45,9 @@ class AppEnvironment {
 
   // Closes the store and opens it again from its file, as a later launch would.
   void reopen();
+  // What the store's file holds under the key now, as another process would read it: only
+  // what has been synchronised (nothing for a key never committed).
+  std::optional<base::Bytes> committed(std::string_view key) const;
 
  private:
   void install();
