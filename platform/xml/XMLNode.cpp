@@ -3,6 +3,10 @@
 #include <pugixml.hpp>
 
 #include <algorithm>
+#include <charconv>
+#include <cstdint>
+#include <limits>
+#include <optional>
 #include <unordered_map>
 #include <utility>
 #include <vector>
@@ -62,22 +66,63 @@ XMLResults malformedAt(std::ptrdiff_t offset, std::string_view text, const char*
   return results;
 }
 
-// pugixml writes a character reference to a surrogate or past U+10FFFF as bytes that are no
-// UTF-8, which could never be written back and read again. The text was checked before the
-// parse, so only a reference in a text or an attribute value can bring such bytes in.
-class NoCharacterFinder final : public pugi::xml_tree_walker {
+// Whether text starts with a numeric character reference that pugixml replaces: "&#", then
+// decimal digits or "x" and hexadecimal digits, then ";". Any other ampersand it keeps as
+// text. The reference's code point goes to codePoint, saturated past 32 bits.
+bool readNumericReference(std::string_view text, std::uint64_t& codePoint) {
+  if (!text.starts_with("&#")) return false;
+  text.remove_prefix(2);
+  const bool hexadecimal = text.starts_with('x');
+  if (hexadecimal) text.remove_prefix(1);
+  const std::size_t end = text.find(';');
+  if (end == 0 || end == std::string_view::npos) return false;
+  const std::string_view digits = text.substr(0, end);
+  const auto [last, error] =
+      std::from_chars(digits.data(), digits.data() + digits.size(), codePoint, hexadecimal ? 16 : 10);
+  if (last != digits.data() + digits.size()) return false;
+  if (error == std::errc::result_out_of_range) codePoint = std::numeric_limits<std::uint64_t>::max();
+  return true;
+}
+
+// pugixml writes a reference to U+0000 as a NUL that cuts the text short, and one to a
+// surrogate or past U+10FFFF as bytes that are no UTF-8: neither could be written back and
+// read again as the same document. The offset in value of the first such reference.
+std::optional<std::size_t> refusedReferenceIn(std::string_view value) {
+  for (std::size_t at = value.find("&#"); at != std::string_view::npos; at = value.find("&#", at + 1)) {
+    std::uint64_t codePoint = 0;
+    if (!readNumericReference(value.substr(at), codePoint)) continue;
+    if (codePoint == 0 || (codePoint >= 0xD800 && codePoint <= 0xDFFF) || codePoint > 0x10FFFF) return at;
+  }
+  return std::nullopt;
+}
+
+// Walks a tree parsed with its references left as they stand.
+class RefusedReferenceFinder final : public pugi::xml_tree_walker {
  public:
   bool for_each(pugi::xml_node& node) override {
-    bool holdsNoCharacter = node.type() == pugi::node_pcdata && !base::isValidUtf8(node.value());
-    for (pugi::xml_attribute attribute : node.attributes()) {
-      holdsNoCharacter = holdsNoCharacter || !base::isValidUtf8(attribute.value());
+    if (node.type() == pugi::node_pcdata) {
+      const std::optional<std::size_t> at = refusedReferenceIn(node.value());
+      if (at) found = node.offset_debug() + static_cast<std::ptrdiff_t>(*at);
     }
-    if (holdsNoCharacter) found = node;
-    return !holdsNoCharacter;
+    for (pugi::xml_attribute attribute : node.attributes()) {
+      if (!found && refusedReferenceIn(attribute.value())) found = node.offset_debug();
+    }
+    return !found;
   }
 
-  pugi::xml_node found;
+  // Where the refused reference is, or for one in an attribute the element that holds it.
+  std::optional<std::ptrdiff_t> found;
 };
+
+// The document's offset of its first refused reference; the text has parsed already.
+std::optional<std::ptrdiff_t> refusedReferenceOffset(std::string_view text) {
+  if (text.find("&#") == std::string_view::npos) return std::nullopt;
+  pugi::xml_document unreplaced;
+  unreplaced.load_buffer(text.data(), text.size(), kParseOptions & ~pugi::parse_escapes, pugi::encoding_utf8);
+  RefusedReferenceFinder finder;
+  unreplaced.traverse(finder);
+  return finder.found;
+}
 
 // The child elements of one parent with their content positions.
 struct ChildIndex {
@@ -143,13 +188,9 @@ XMLNode XMLNode::parseString(std::string_view text, std::string_view rootName, X
     outcome = malformedAt(parsed.offset, text, parsed.description());
     return {};
   }
-  if (text.find("&#") != std::string_view::npos) {
-    NoCharacterFinder finder;
-    tree->document.traverse(finder);
-    if (finder.found) {
-      outcome = malformedAt(finder.found.offset_debug(), text, "character reference to no Unicode character");
-      return {};
-    }
+  if (const std::optional<std::ptrdiff_t> offset = refusedReferenceOffset(text)) {
+    outcome = malformedAt(*offset, text, "character reference to U+0000, a surrogate or past U+10FFFF");
+    return {};
   }
   for (pugi::xml_node top : tree->document.children()) {
     if (isElementNamed(top, rootName)) return XMLNode(std::move(tree), top.internal_object());

@@ -34,8 +34,8 @@ class XMLNode {
   // Parses UTF-8 text and answers its top-level element named rootName (an XML declaration,
   // comments and a byte-order mark ahead of it are passed over); the empty node when the text
   // is not valid UTF-8, does not parse, or has no such element. results, when given, says why.
-  // A character reference to a surrogate or past U+10FFFF does not parse: it could not be
-  // written back as UTF-8.
+  // A character reference to U+0000, to a surrogate or past U+10FFFF does not parse: it
+  // could not be written back and read again.
   static XMLNode parseString(std::string_view text, std::string_view rootName, XMLResults* results = nullptr);
 
   bool isEmpty() const { return node_ == nullptr; }

@@ -106,6 +106,11 @@ TEST(XMLParse, ARefusedCharacterReferenceMakesTheDocumentMalformed) {
       {"<menu>\n <quiz>&#1114112;</quiz>\n</menu>", 2, 8},
       // A surrogate pair written as two references is still two surrogates.
       {"<menu><quiz name=\"&#55357;&#56832;\"/></menu>", 1, 8},
+      {"<menu>&#000;</menu>", 1, 7},
+      {"<menu>a &amp; b &#x0;</menu>", 1, 17},
+      // Beyond 32 bits, where pugixml would wrap round to U+0000 and to "A".
+      {"<menu>&#x100000000;</menu>", 1, 7},
+      {"<menu a=\"&#4294967361;\"/>", 1, 2},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.text);
@@ -123,6 +128,8 @@ TEST(XMLParse, ReferencesToTheCharactersAroundTheRefusedOnesReadAndWriteBack) {
       "<menu name=\"&#xD7FF;&#xE000;&#x10FFFF;\"/>",
       "<menu>&#x10000;&#65533;</menu>",
       "<menu><!-- &#xD800; --><![CDATA[&#x110000;]]></menu>",
+      // Not references: kept as they stand.
+      "<menu a=\"&#X0; &#; &#x; &#12\">&amp;#0; &#x26;#0;</menu>",
   };
   for (const std::string_view text : cases) {
     SCOPED_TRACE(text);
