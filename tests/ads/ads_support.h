@@ -45,6 +45,8 @@ class AdvertisementsTestAccess {
   const std::string& admobKey() const { return adv_.admobKey_; }
   bool admobTestMode() const { return adv_.admobTestMode_; }
   void connectionFailed() { adv_.connectionFailed(); }
+  // A configuration reply, as the second stage's request hands it over.
+  void configurationArrived(const base::Bytes& body) { adv_.requestDidLoad(*adv_.req_, body); }
   void refuseConfiguration() { adv_.AllNetworksFailed(); }
 
   // A ready configuration with this full-screen list, enabling the given moments.
