@@ -123,6 +123,7 @@ class CatalogueScreen {
 
   ui::Window& window() { return *window_; }
   ui::TableView& table() { return *table_; }
+  runloop::RunLoop& loop() { return loop_; }
 
  private:
   std::shared_ptr<runloop::VirtualClock> clock_ = std::make_shared<runloop::VirtualClock>();
@@ -174,5 +175,43 @@ void BM_CatalogueScrollingFrame(benchmark::State& state) {
   }
 }
 BENCHMARK(BM_CatalogueScrollingFrame)->Arg(1)->Arg(2)->Unit(benchmark::kMillisecond);
+
+// A finger that flicks the table up or down: six moves of 25 points a frame, let go moving.
+void flick(CatalogueScreen& screen, float direction) {
+  constexpr runloop::Seconds kFrame = 1.0 / 60;
+  const float from = direction > 0 ? 420 : 100;
+  screen.window().touchDown({160, from});
+  for (int move = 1; move <= 6; ++move) {
+    screen.loop().runFor(kFrame);
+    screen.window().touchMoved({160, from - direction * 25 * static_cast<float>(move)});
+  }
+  screen.window().touchUp({160, from - direction * 150});
+}
+
+// The frames of glides, sixty a second, as the window paints them: each frame the glide moves
+// the table on, rows come into sight and cells are reused. When a glide ends the next flick
+// goes the other way (not timed).
+void BM_CatalogueGlideFrame(benchmark::State& state) {
+  const float scale = static_cast<float>(state.range(0));
+  CatalogueScreen screen;
+  graphics::SurfacePtr surface = surfaceFor(scale);
+  screen.window().renderInto(surface.get(), scale);
+  float direction = 1;
+  int flicks = 0;
+  for (auto _ : state) {
+    if (!screen.table().isMovingOnItsOwn()) {
+      state.PauseTiming();
+      flick(screen, direction);
+      direction = -direction;
+      ++flicks;
+      state.ResumeTiming();
+    }
+    screen.loop().runFor(1.0 / 60);
+    screen.window().renderInto(surface.get(), scale);
+    benchmark::ClobberMemory();
+  }
+  state.counters["flicks"] = flicks;
+}
+BENCHMARK(BM_CatalogueGlideFrame)->Arg(1)->Arg(2)->Unit(benchmark::kMillisecond);
 
 }  // namespace

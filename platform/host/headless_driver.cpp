@@ -29,6 +29,8 @@ int HeadlessDriver::run(const std::vector<ScriptLine>& script, const std::string
 HeadlessDriver::Next HeadlessDriver::perform(const ScriptCommand& command) {
   if (const auto* touchCommand = std::get_if<TouchCommand>(&command)) {
     touch(*touchCommand);
+  } else if (const auto* scroll = std::get_if<ScrollCommand>(&command)) {
+    window_.wheelScroll(scroll->point, scroll->steps);
   } else if (const auto* wait = std::get_if<WaitCommand>(&command)) {
     runLoop_.runFor(wait->seconds);
   } else if (const auto* settleCommand = std::get_if<SettleCommand>(&command)) {

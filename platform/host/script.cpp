@@ -57,14 +57,24 @@ runloop::Seconds readSeconds(std::string_view word) {
   return seconds;
 }
 
-TouchCommand touch(TouchAction action, std::string_view name, Arguments arguments) {
-  expectCount(arguments, 2, 2, std::string(name) + " X Y");
+base::Point pointOnScreen(Arguments arguments) {
   const base::Point point{readNumber<float>(arguments[0], "X"), readNumber<float>(arguments[1], "Y")};
   if (!base::Rect(0, 0, ui::Window::kWidth, ui::Window::kHeight).contains(point)) {
     throw BadLine{"the point " + std::string(arguments[0]) + " " + std::string(arguments[1]) +
                   " is not on the 320 by 480 screen"};
   }
-  return TouchCommand{action, point};
+  return point;
+}
+
+TouchCommand touch(TouchAction action, std::string_view name, Arguments arguments) {
+  expectCount(arguments, 2, 2, std::string(name) + " X Y");
+  return TouchCommand{action, pointOnScreen(arguments)};
+}
+
+ScrollCommand scroll(Arguments arguments) {
+  expectCount(arguments, 4, 4, "scroll X Y DX DY");
+  return ScrollCommand{pointOnScreen(arguments),
+                       {readNumber<float>(arguments[2], "DX"), readNumber<float>(arguments[3], "DY")}};
 }
 
 std::string fileArgument(std::string_view name, Arguments arguments) {
@@ -77,6 +87,7 @@ ScriptCommand command(std::string_view name, Arguments arguments) {
   if (name == "press") return touch(TouchAction::press, name, arguments);
   if (name == "move") return touch(TouchAction::move, name, arguments);
   if (name == "release") return touch(TouchAction::release, name, arguments);
+  if (name == "scroll") return scroll(arguments);
   if (name == "wait") {
     expectCount(arguments, 1, 1, "wait SECONDS");
     return WaitCommand{readSeconds(arguments[0])};

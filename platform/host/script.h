@@ -19,6 +19,13 @@ struct TouchCommand {
   base::Point point;
   friend bool operator==(const TouchCommand&, const TouchCommand&) = default;
 };
+// One turn of a mouse wheel or stroke of a touchpad at a point: steps of the wheel (a
+// touchpad's fractions of one), positive dy further down the content, positive dx to the right.
+struct ScrollCommand {
+  base::Point point;
+  base::Point steps;
+  friend bool operator==(const ScrollCommand&, const ScrollCommand&) = default;
+};
 // Lets that much of the application's time pass.
 struct WaitCommand {
   runloop::Seconds seconds = 0;
@@ -50,8 +57,8 @@ struct QuitCommand {
   friend bool operator==(const QuitCommand&, const QuitCommand&) = default;
 };
 
-using ScriptCommand = std::variant<TouchCommand, WaitCommand, SettleCommand, ScreenshotCommand, TreeCommand,
-                                   AlertCommand, MemoryWarningCommand, QuitCommand>;
+using ScriptCommand = std::variant<TouchCommand, ScrollCommand, WaitCommand, SettleCommand, ScreenshotCommand,
+                                   TreeCommand, AlertCommand, MemoryWarningCommand, QuitCommand>;
 
 struct ScriptLine {
   int number = 0;  // from 1, counting blank and comment lines

@@ -20,8 +20,6 @@ namespace host {
 
 namespace {
 
-// How often an animation is painted.
-constexpr int kFrameMilliseconds = 16;
 // The longest single wait; a timer far off is simply waited for again.
 constexpr double kLongestWaitMilliseconds = 60'000;
 
@@ -174,7 +172,7 @@ WindowHost::~WindowHost() {
 void WindowHost::run() {
   while (!runLoop_.isStopping()) {
     runLoop_.runReady();
-    if (window_.needsRender()) present();
+    if (window_.needsRender() && (!window_.isMoving() || runLoop_.now() >= beat_.nextFrame())) present();
     SDL_Event event;
     if (SDL_WaitEventTimeout(&event, waitMilliseconds()) == 0) continue;
     do {
@@ -210,6 +208,12 @@ WindowHost::Next WindowHost::handle(const SDL_Event& event) {
         window_.touchUp(pointOf(event.button.x, event.button.y));
       }
       break;
+    case SDL_MOUSEWHEEL:
+      // A touchpad's fractions of a step where SDL has them; SDL counts away from the person
+      // as positive, which shows what lies further up.
+      window_.wheelScroll(pointOf(event.wheel.mouseX, event.wheel.mouseY),
+                          {event.wheel.preciseX, -event.wheel.preciseY});
+      break;
     default:
       break;
   }
@@ -220,7 +224,13 @@ base::Point WindowHost::pointOf(int x, int y) const {
   return {static_cast<float>(x) / scale_, static_cast<float>(y) / scale_};
 }
 
+void FrameBeat::framePresented(runloop::Seconds time) {
+  next_ += kInterval;
+  if (next_ < time || next_ > time + kInterval) next_ = time + kInterval;
+}
+
 void WindowHost::present() {
+  beat_.framePresented(runLoop_.now());
   window_.renderInto(frame_.get(), scale_);
   cairo_surface_flush(frame_.get());
   SDL_UpdateTexture(texture_.get(), nullptr, cairo_image_surface_get_data(frame_.get()),
@@ -232,10 +242,11 @@ void WindowHost::present() {
 }
 
 int WindowHost::waitMilliseconds() {
-  if (window_.needsRender()) return kFrameMilliseconds;
   std::optional<double> milliseconds;
+  if (window_.needsRender()) milliseconds = (beat_.nextFrame() - runLoop_.now()) * 1000;
   if (const std::optional<runloop::Seconds> deadline = runLoop_.nextTimerDeadline()) {
-    milliseconds = (*deadline - runLoop_.now()) * 1000;
+    const double untilTimer = (*deadline - runLoop_.now()) * 1000;
+    milliseconds = std::min(milliseconds.value_or(untilTimer), untilTimer);
   }
   if (const std::optional<base::WallTime> clockChange = window_.nextStatusBarChange()) {
     const double untilChange = std::chrono::duration<double, std::milli>(*clockChange - base::wallNow()).count();

@@ -16,11 +16,26 @@ union SDL_Event;
 
 namespace host {
 
+// When the frames of a motion are painted: sixty a second, on a beat that holds from frame to
+// frame while they come on time, although the waits between them are whole milliseconds; a
+// frame that comes late, or early for a change, starts the beat again.
+class FrameBeat {
+ public:
+  static constexpr runloop::Seconds kInterval = 1.0 / 60;
+
+  void framePresented(runloop::Seconds time);
+  runloop::Seconds nextFrame() const { return next_; }
+
+ private:
+  runloop::Seconds next_ = 0;
+};
+
 // The window on the desktop: an SDL window of 320 by 480 points at the scale, the mouse as
-// the finger, centred on the usable area of the display; a scale whose window would not fit
-// there is reduced to the largest that fits, with a log line. It paints only when the window
-// needs it (a change, an animation) and otherwise sleeps in SDL's event wait until the next
-// timer falls due or work is posted. Main thread only.
+// the finger and its wheel (or a touchpad) to scroll, centred on the usable area of the
+// display; a scale whose window would not fit there is reduced to the largest that fits, with
+// a log line. It paints only when the window
+// needs it: a change at once, a motion (an animation, a glide) on the frame beat; otherwise it
+// sleeps in SDL's event wait until the next timer falls due or work is posted. Main thread only.
 //
 // It opens on the display that DISPLAY or WAYLAND_DISPLAY names, or on the video driver that
 // SDL_VIDEODRIVER chooses; never on one of SDL's invisible drivers unless that is chosen.
@@ -73,6 +88,7 @@ class WindowHost {
   std::uint32_t wakeEventType_ = 0;
 
   bool mouseDown_ = false;
+  FrameBeat beat_;
   int framesPresented_ = 0;
 };
 

@@ -150,8 +150,12 @@ void Window::renderInto(cairo_surface_t* surface, float scale) {
 }
 
 bool Window::needsRender() const {
-  return dirty_ || animatedAtLastRender_ || Animation::blocksInFlight() > 0 || FrameTicker::anyRunning() ||
+  return dirty_ || isMoving() ||
          (!statusBarHidden_ && statusBar_->clockIsStale());
+}
+
+bool Window::isMoving() const {
+  return animatedAtLastRender_ || Animation::blocksInFlight() > 0 || FrameTicker::anyRunning();
 }
 
 std::optional<base::WallTime> Window::nextStatusBarChange() const {

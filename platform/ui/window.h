@@ -58,6 +58,8 @@ class Window : public View {
   // Whether a render now would differ from the last one: something changed, animates or
   // moves by a frame ticker, or the status bar's clock shows a minute that has passed.
   bool needsRender() const;
+  // Whether something animates or moves by a frame ticker: its frames come at a steady rate.
+  bool isMoving() const;
   // While the status bar shows, when its clock next changes: a host that sleeps until then
   // keeps the clock right on an idle screen.
   std::optional<base::WallTime> nextStatusBarChange() const;

@@ -4,6 +4,7 @@
 #include <filesystem>
 #include <fstream>
 #include <functional>
+#include <map>
 #include <nlohmann/json.hpp>
 #include <string>
 #include <vector>
@@ -133,6 +134,95 @@ TEST_F(CatalogueHeadless, ANewUserSeesTheStyledCatalogueSwitchesItsOrderAndOpens
   ASSERT_EQ(players.size(), 1u) << run.err;
   EXPECT_EQ((*players[0])["frame"], nlohmann::json::parse("[0, 0, 320, 480]"));
   EXPECT_EQ(nodesOfKind(quiz, "UIViewMenu").front()->at("frame"), nlohmann::json::parse("[-320, 0, 320, 480]"));
+}
+
+// How far the table is scrolled, from where an entry shows: rows are 80 points, the first
+// at the top of the table (y 44); `order` holds the names top row first.
+float tableOffset(const nlohmann::json& tree, const std::vector<std::string>& order) {
+  for (const nlohmann::json* entry : nodesOfKind(tree, "UIViewMenuCell")) {
+    const std::vector<const nlohmann::json*> labels = nodesOfKind(*entry, "Label");
+    if (labels.empty()) continue;
+    const auto row = std::find(order.begin(), order.end(), labels.front()->value("text", ""));
+    if (row != order.end()) return 44 + 80 * static_cast<float>(row - order.begin()) - (*entry)["frame"][1].get<float>();
+  }
+  ADD_FAILURE() << "no entry shows";
+  return 0;
+}
+
+TEST_F(CatalogueHeadless, ANewUserFlicksALongCatalogueAndSeesItGlideOnWithItsBar) {
+  // The server's catalogue has grown to seventeen quizzes, more than the table shows.
+  std::string reply = menutest::bundledCatalogue();
+  std::string quizzes;
+  std::vector<std::string> identities = {"dog_breed", "dream_holiday", "solar_system", "animal_facts",
+                                         "world_capitals"};
+  for (int extra = 1; extra <= 12; ++extra) {
+    identities.push_back("extra_" + std::to_string(extra));
+    quizzes += menutest::quizElement(server_.origin(), identities.back());
+  }
+  reply.insert(reply.find("</quizzes>"), quizzes);
+  for (const char* list : {"popularity", "newest"}) {
+    const std::size_t begin = reply.find(std::string("<") + list + ">");
+    const std::size_t end = reply.find(std::string("</") + list + ">") + std::string(list).size() + 3;
+    reply.replace(begin, end - begin, menutest::listElement(list, identities));
+  }
+  server_.serve(std::string(menutest::kMenuPath), reply);
+
+  // A flick upwards: six moves of 15 points a frame, let go still moving.
+  std::string flick = "press 160 440\n";
+  for (int move = 1; move <= 6; ++move) flick += "wait 0.016\nmove 160 " + std::to_string(440 - 15 * move) + "\n";
+  const hosttest::ChildResult run = runScript("settle\ntree " + path("rest.json").string() + "\nscreenshot " +
+                                              path("rest.png").string() + "\n" + flick +
+                                              "release 160 350\nwait 0.2\ntree " + path("gliding.json").string() +
+                                              "\nscreenshot " + path("gliding.png").string() + "\nsettle\ntree " +
+                                              path("still.json").string() + "\nscreenshot " +
+                                              path("still.png").string() + "\nquit\n");
+  ASSERT_EQ(run.exitStatus, 0) << run.err;
+  // The five bundled quizzes in their order, then the new ones.
+  std::vector<std::string> order = shownNames(readTree(path("rest.json")));
+  ASSERT_EQ(order.size(), 6u) << "five rows and part of a sixth";
+  order.pop_back();
+  for (int extra = 1; extra <= 12; ++extra) order.push_back("Name extra_" + std::to_string(extra));
+  EXPECT_EQ(tableOffset(readTree(path("rest.json")), order), 0);
+
+  // The finger took the rows 75 points up; the glide carried them on, and on until it stopped.
+  const float gliding = tableOffset(readTree(path("gliding.json")), order);
+  const float still = tableOffset(readTree(path("still.json")), order);
+  EXPECT_GT(gliding, 75 + 100);
+  EXPECT_GT(still, gliding + 200);
+  EXPECT_LT(still, 80 * 17 - 436) << "short of the end";
+  EXPECT_EQ(nodesOfKind(readTree(path("still.json")), "UIViewQuiz").size(), 0u) << "the flick opened no quiz";
+
+  // Over the backdrop at the right edge, the bar darkens a stretch of the table while it
+  // glides, and is gone once the table is still.
+  const graphics::RgbaPixels before = graphics::Image::fromFile(path("rest.png")).rgba();
+  const auto darkened = [&](const std::string& name) {
+    const graphics::RgbaPixels shown = graphics::Image::fromFile(path(name)).rgba();
+    int rows = 0;
+    for (int y = 44; y < 480; ++y) {
+      const std::size_t at = (static_cast<std::size_t>(y) * 320 + 316) * 4;
+      rows += shown.rgba[at + 2] + 12 < before.rgba[at + 2] ? 1 : 0;
+    }
+    return rows;
+  };
+  EXPECT_GT(darkened("gliding.png"), 100) << "about 436 / 1360 of the table's height";
+  EXPECT_EQ(darkened("still.png"), 0);
+}
+
+TEST_F(CatalogueHeadless, TheBundledCatalogueFitsItsTableYetGivesUnderAFlickAndSpringsBack) {
+  server_.serve(std::string(menutest::kMenuPath), menutest::bundledCatalogue());
+  std::string flick = "press 160 300\n";
+  for (int move = 1; move <= 6; ++move) flick += "wait 0.016\nmove 160 " + std::to_string(300 - 15 * move) + "\n";
+  const hosttest::ChildResult run =
+      runScript("settle\ntree " + path("rest.json").string() + "\n" + flick + "release 160 210\nwait 0.05\ntree " +
+                path("pulled.json").string() + "\nsettle\ntree " + path("still.json").string() + "\nquit\n");
+  ASSERT_EQ(run.exitStatus, 0) << run.err;
+  std::vector<std::string> order = shownNames(readTree(path("rest.json")));
+  ASSERT_EQ(order.size(), 5u);
+  const float pulled = tableOffset(readTree(path("pulled.json")), order);
+  EXPECT_GT(pulled, 10);
+  EXPECT_LT(pulled, 75) << "a fraction of the finger's way";
+  EXPECT_EQ(tableOffset(readTree(path("still.json")), order), 0);
+  EXPECT_EQ(nodesOfKind(readTree(path("still.json")), "UIViewQuiz").size(), 0u) << "the flick opened no quiz";
 }
 
 }  // namespace

@@ -13,6 +13,7 @@
 #include "platform/ui/animation.h"
 #include "platform/ui/control.h"
 #include "platform/ui/label.h"
+#include "platform/ui/scroll_view.h"
 #include "tests/host/child_process.h"
 #include "tests/support/temporary_folder.h"
 
@@ -146,6 +147,47 @@ TEST_F(Driver, ADragPressesMovesAndReleasesOneFinger) {
   ASSERT_EQ(play("press 10 310\nmove 50.5 400\nmove 60 420\nrelease 60 420\ntap 5 305"), kExitSuccess) << errors_.str();
   EXPECT_EQ(recorder->touches, (std::vector<std::string>{"began 10 310", "moved 50.5 400", "moved 60 420",
                                                          "ended 60 420", "began 5 305", "ended 5 305"}));
+}
+
+TEST_F(Driver, ScrollTurnsTheWheelOverTheScrollViewAtThePoint) {
+  const auto scroll = std::make_shared<ui::ScrollView>(base::Rect{0, 300, 320, 180});
+  scroll->setContentSize({320, 2000});
+  window_->addSubview(scroll);
+  ASSERT_EQ(play("scroll 160 400 0 2\nscroll 160 100 0 5\nscroll 160 470 0 -0.5"), kExitSuccess) << errors_.str();
+  EXPECT_EQ(scroll->contentOffset(), (base::Point{0, 1.5f * ui::ScrollView::kWheelStep}));
+}
+
+TEST_F(Driver, AFlickGlidesOnAfterTheReleaseWithItsBarAndSettleWaitsForItsEnd) {
+  const auto scroll = std::make_shared<ui::ScrollView>(base::Rect{0, 300, 320, 180});
+  scroll->setContentSize({320, 2000});
+  const auto band = std::make_shared<ui::View>(base::Rect{0, 0, 300, 20});
+  band->setBackgroundColor(kRed);
+  scroll->addSubview(band);
+  window_->addSubview(scroll);
+  std::string flick = "press 160 470\n";
+  for (int move = 1; move <= 6; ++move) flick += "wait 0.016\nmove 160 " + std::to_string(470 - 20 * move) + "\n";
+  ASSERT_EQ(play(flick + "release 160 350\nwait 0.2\ntree " + file("gliding.json") + "\nscreenshot " +
+                 file("gliding.png") + "\nsettle\ntree " + file("still.json") + "\nscreenshot " + file("still.png")),
+            kExitSuccess)
+      << errors_.str();
+  // The finger moved the band 100 points up; the glide carried it on after the release.
+  const float gliding = readTree("gliding.json")["children"][2]["children"][0]["frame"][1].get<float>();
+  const float still = readTree("still.json")["children"][2]["children"][0]["frame"][1].get<float>();
+  EXPECT_LT(gliding, 300 - 100 - 100);
+  EXPECT_LT(still, gliding - 100);
+
+  // The bar shows on the right edge of the scroll view while it glides, and is gone at the end.
+  const auto barInk = [&](const std::string& name) {
+    const graphics::RgbaPixels pixels = graphics::Image::fromFile(file(name)).rgba();
+    int dark = 0;
+    for (int y = 300; y < 480; ++y) {
+      const std::size_t at = (static_cast<std::size_t>(y) * pixels.width + 316) * 4;
+      dark += pixels.rgba[at] < 200 && pixels.rgba[at + 1] < 200 ? 1 : 0;
+    }
+    return dark;
+  };
+  EXPECT_GT(barInk("gliding.png"), 10);
+  EXPECT_EQ(barInk("still.png"), 0);
 }
 
 TEST_F(Driver, AFingerMustBeDownToMoveOrReleaseAndUpToPressOrTap) {

@@ -5,6 +5,7 @@
 
 #include <array>
 #include <chrono>
+#include <cmath>
 #include <optional>
 #include <string>
 #include <thread>
@@ -13,6 +14,7 @@
 #include "platform/base/wall_clock.h"
 #include "platform/ui/animation.h"
 #include "platform/ui/control.h"
+#include "platform/ui/scroll_view.h"
 #include "tests/host/child_process.h"
 #include "tests/host/virtual_x_server.h"
 #include "tests/support/scoped_environment.h"
@@ -66,6 +68,19 @@ class WindowHostTest : public testing::Test {
     event.button.button = SDL_BUTTON_LEFT;
     event.button.x = x;
     event.button.y = y;
+    SDL_PushEvent(&event);
+  }
+
+  void pushWheel(int x, int y, float preciseX, float preciseY) {
+    SDL_Event event{};
+    event.type = SDL_MOUSEWHEEL;
+    event.wheel.windowID = SDL_GetWindowID(host_->sdlWindow());
+    event.wheel.preciseX = preciseX;
+    event.wheel.preciseY = preciseY;
+    event.wheel.x = static_cast<int>(preciseX);
+    event.wheel.y = static_cast<int>(preciseY);
+    event.wheel.mouseX = x;
+    event.wheel.mouseY = y;
     SDL_PushEvent(&event);
   }
 
@@ -183,6 +198,62 @@ TEST_F(WindowHostTest, RedrawsOnlyWhenTheWindowChanged) {
   });
   host_->run();
   EXPECT_EQ(host_->framesPresented(), 2);
+}
+
+TEST_F(WindowHostTest, TheWheelScrollsTheViewUnderThePointerByTheTouchpadsFractions) {
+  ASSERT_TRUE(host_) << SDL_GetError();
+  const auto scroll = std::make_shared<ui::ScrollView>(base::Rect{0, 200, 320, 200});
+  scroll->setContentSize({320, 1000});
+  window_->addSubview(scroll);
+  // Towards the person, over the scroll view: further down the content, in pixels of the scale.
+  pushWheel(static_cast<int>(160 * kScale), static_cast<int>(300 * kScale), 0, -1.5f);
+  // Over the button, which lies in no scroll view: nothing scrolls.
+  pushWheel(static_cast<int>(50 * kScale), static_cast<int>(50 * kScale), 0, -1);
+  pushQuit();
+  host_->run();
+  EXPECT_EQ(scroll->contentOffset(), (base::Point{0, 1.5f * ui::ScrollView::kWheelStep}));
+}
+
+TEST_F(WindowHostTest, PaintsTheScrollBarsFadeAndNothingOnceTheScreenIsStill) {
+  ASSERT_TRUE(host_) << SDL_GetError();
+  const auto scroll = std::make_shared<ui::ScrollView>(base::Rect{0, 200, 320, 200});
+  scroll->setContentSize({320, 1000});
+  window_->addSubview(scroll);
+  pushWheel(static_cast<int>(160 * kScale), static_cast<int>(300 * kScale), 0, -1);
+  std::optional<int> framesWhenStill;
+  std::shared_ptr<runloop::Timer> quit;
+  const auto watch = loop_.scheduleTimer(0.01, runloop::Repeat::repeating, [&](runloop::Timer& timer) {
+    if (loop_.pendingActivities() > 0 || window_->needsRender()) return;
+    // The bar has faded and its last frame is painted; from here on nothing moves.
+    framesWhenStill = host_->framesPresented();
+    timer.invalidate();
+    quit = loop_.scheduleTimer(0.2, runloop::Repeat::once, [](runloop::Timer&) { pushQuit(); });
+  });
+  host_->run();
+  ASSERT_TRUE(framesWhenStill.has_value());
+  // The first frame, the wheel's, and the frames of the fade.
+  EXPECT_GE(*framesWhenStill, 4);
+  EXPECT_EQ(host_->framesPresented(), *framesWhenStill) << "a still screen paints nothing";
+}
+
+TEST(FrameBeat, KeepsSixtyFramesASecondThroughWaitsOfWholeMilliseconds) {
+  FrameBeat beat;
+  const runloop::Seconds start = 100;
+  runloop::Seconds time = start;
+  for (int frame = 0; frame < 600; ++frame) {
+    beat.framePresented(time);
+    // Painting takes a few milliseconds; then the host sleeps whole milliseconds until the beat.
+    time += 0.005;
+    time += std::ceil((beat.nextFrame() - time) * 1000) / 1000 + 0.0001;
+  }
+  EXPECT_NEAR(time - start, 10, 2 * FrameBeat::kInterval);
+
+  // A frame that comes late, or early for a change, starts the beat from itself.
+  for (const runloop::Seconds late : {0.5, 0.004}) {
+    time += late;
+    beat.framePresented(time);
+    EXPECT_DOUBLE_EQ(beat.nextFrame(), time + FrameBeat::kInterval) << late;
+  }
 }
 
 // A window host opened by each test itself, under the environment it sets.
