@@ -35,6 +35,8 @@ class SqliteStatement {
   bool step();
   // Clears the bindings too, so that no value outlives its use.
   void reset();
+  // The rows that the statement's last run inserted, changed or removed.
+  int changes() const { return sqlite3_changes(database_); }
 
   std::string columnText(int index);
   base::Bytes columnBlob(int index);

@@ -18,11 +18,11 @@ constexpr std::string_view kTableDefinition =
     "defaults(key TEXT PRIMARY KEY, type TEXT NOT NULL CHECK (type IN ('data','text')), value BLOB NOT NULL)";
 constexpr const char* kSelectSchema = "SELECT sql FROM sqlite_schema WHERE type = 'table' AND name = 'defaults'";
 constexpr const char* kSelectAll = "SELECT key, type, value FROM defaults";
-// Both name the key of the row they changed, so that a write that a damaged index sent to
-// another row is caught before it is reported done.
+// A damaged index can send a write to another row: the update then changes no row, and the
+// removal names the key of the row it took, so that neither is reported done.
 constexpr const char* kUpsert =
     "INSERT INTO defaults(key, type, value) VALUES (?1, ?2, ?3) "
-    "ON CONFLICT(key) DO UPDATE SET type = excluded.type, value = excluded.value RETURNING key";
+    "ON CONFLICT(key) DO UPDATE SET type = excluded.type, value = excluded.value WHERE key = excluded.key";
 constexpr const char* kDelete = "DELETE FROM defaults WHERE key = ?1 RETURNING key";
 // Past the index, which may miss the row.
 constexpr const char* kFindUnindexed = "SELECT 1 FROM defaults NOT INDEXED WHERE key = ?1";
@@ -110,6 +110,19 @@ SqliteDatabase prepared(SqliteDatabase database) {
   return database;
 }
 
+// The value as the store keeps it; none, with a log line, when the key or a text is not UTF-8.
+std::optional<StoredValue> storable(std::string_view key, ValueType type, base::Bytes bytes) {
+  if (type == ValueType::text && !base::isValidUtf8(base::viewOf(bytes))) {
+    base::log("Refused to store a text value that is not UTF-8.");
+    return std::nullopt;
+  }
+  if (!base::isValidUtf8(key)) {
+    base::log("Refused a user-defaults key that is not UTF-8.");
+    return std::nullopt;
+  }
+  return StoredValue{type, std::make_shared<const base::Bytes>(std::move(bytes))};
+}
+
 [[noreturn]] void failWrite(std::string_view key, std::string_view what) {
   throw SqliteError("the write of \"" + std::string(key) + "\" " + std::string(what), SQLITE_CORRUPT);
 }
@@ -142,7 +155,8 @@ void UserDefaults::Disk::write(const std::string& key, const Value& value) {
   upsert.bindText(1, key);
   upsert.bindText(2, typeName(value.type));
   upsert.bindBlob(3, *value.bytes);
-  const bool landed = upsert.step() && upsert.columnText(0) == key;
+  upsert.step();
+  const bool landed = upsert.changes() == 1;
   upsert.reset();
   if (!landed) failWrite(key, "landed on another row");
 }
@@ -198,55 +212,55 @@ bool DefaultsChanges::setData(std::string_view key, base::Bytes value) {
 }
 
 bool DefaultsChanges::setText(std::string_view key, std::string_view value) {
-  if (!base::isValidUtf8(value)) {
-    base::log("Refused to store a text value that is not UTF-8.");
-    return false;
-  }
   return set(key, ValueType::text, base::bytesFromString(value));
 }
 
 void DefaultsChanges::remove(std::string_view key) { writes_.insert_or_assign(std::string(key), std::nullopt); }
 
 bool DefaultsChanges::set(std::string_view key, ValueType type, base::Bytes bytes) {
-  if (!base::isValidUtf8(key)) {
-    base::log("Refused a user-defaults key that is not UTF-8.");
-    return false;
-  }
-  writes_.insert_or_assign(std::string(key), StoredValue{type, std::make_shared<const base::Bytes>(std::move(bytes))});
+  std::optional<StoredValue> value = storable(key, type, std::move(bytes));
+  if (!value) return false;
+  writes_.insert_or_assign(std::string(key), std::move(value));
   return true;
 }
 
 bool UserDefaults::setData(std::string_view key, base::Bytes value) {
-  DefaultsChanges change;
-  if (!change.setData(key, std::move(value))) return false;
-  apply(std::move(change));
-  return true;
+  return set(key, ValueType::data, std::move(value));
 }
 
 bool UserDefaults::setText(std::string_view key, std::string_view value) {
-  DefaultsChanges change;
-  if (!change.setText(key, value)) return false;
-  apply(std::move(change));
-  return true;
+  return set(key, ValueType::text, base::bytesFromString(value));
 }
 
 void UserDefaults::remove(std::string_view key) {
-  DefaultsChanges change;
-  change.remove(key);
-  apply(std::move(change));
+  std::lock_guard lock(valuesMutex_);
+  record(std::string(key), std::nullopt);
 }
 
 // One hold of the lock, so that a synchronise takes all of the changes from pending_ or none.
 void UserDefaults::apply(DefaultsChanges changes) {
   std::lock_guard lock(valuesMutex_);
-  for (auto& [key, value] : changes.writes_) {
-    if (value) {
-      values_.insert_or_assign(key, *value);
-    } else if (values_.erase(key) == 0) {
-      continue;
-    }
-    pending_.insert_or_assign(key, std::move(value));
+  while (!changes.writes_.empty()) {
+    auto write = changes.writes_.extract(changes.writes_.begin());
+    record(std::move(write.key()), std::move(write.mapped()));
   }
+}
+
+bool UserDefaults::set(std::string_view key, ValueType type, base::Bytes bytes) {
+  std::optional<Value> value = storable(key, type, std::move(bytes));
+  if (!value) return false;
+  std::lock_guard lock(valuesMutex_);
+  record(std::string(key), std::move(value));
+  return true;
+}
+
+void UserDefaults::record(std::string key, std::optional<Value> value) {
+  if (value) {
+    values_.insert_or_assign(key, *value);
+  } else if (values_.erase(key) == 0) {
+    return;
+  }
+  pending_.insert_or_assign(std::move(key), std::move(value));
 }
 
 bool UserDefaults::synchronise() {

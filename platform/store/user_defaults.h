@@ -96,6 +96,9 @@ class UserDefaults {
   using PendingWrites = DefaultsChanges::Writes;
   struct Disk;
 
+  bool set(std::string_view key, ValueType type, base::Bytes bytes);
+  // A missing value removes the key, if it is stored. Called with valuesMutex_ held.
+  void record(std::string key, std::optional<Value> value);
   std::optional<Value> find(std::string_view key, ValueType type) const;
   void open();
   void openFile();
