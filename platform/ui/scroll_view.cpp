@@ -91,7 +91,6 @@ void ScrollView::beginDrag(const Touch& touch) {
   unstretchedOffsetAtAnchor_ = {unstretched(offset.x, maximum.x, bounds().width()),
                                 unstretched(offset.y, maximum.y, bounds().height())};
   fingerVelocity_.reset(now, touch.location());
-  showIndicator();
 }
 
 void ScrollView::dragTo(const Touch& touch) {
@@ -112,7 +111,8 @@ void ScrollView::dragTo(const Touch& touch) {
 
 void ScrollView::letGo(base::Point fingerVelocity) {
   if (!runloop::RunLoop::exists()) {
-    comeToRestAtOnce();
+    // No clock to spring back on.
+    moveContentWithinItsEnds();
     return;
   }
   const runloop::Seconds now = currentTime();
@@ -138,15 +138,23 @@ void ScrollView::holdStill(runloop::Seconds time) {
 }
 
 void ScrollView::comeToRestAtOnce() {
-  const base::Point offset = contentOffset();
-  const base::Point maximum = maximumContentOffset();
+  // Only the finger and the motion take the content beyond its ends; an offset set in code
+  // stays as given.
+  if (isMovingOnItsOwn() || dragging_ || touchStoppedMotion_) {
+    moveContentWithinItsEnds();
+  }
   motionX_.stop();
   motionY_.stop();
   dragging_ = false;
   touchStoppedMotion_ = false;
   indicator_.hide();
-  moveContent({std::clamp(offset.x, 0.0f, maximum.x), std::clamp(offset.y, 0.0f, maximum.y)});
   scheduleClockWork(currentTime());
+}
+
+void ScrollView::moveContentWithinItsEnds() {
+  const base::Point offset = contentOffset();
+  const base::Point maximum = maximumContentOffset();
+  moveContent({std::clamp(offset.x, 0.0f, maximum.x), std::clamp(offset.y, 0.0f, maximum.y)});
 }
 
 void ScrollView::showIndicator() {

@@ -81,6 +81,7 @@ class ScrollView : public View {
   // The content stops where it is now, even beyond an end.
   void holdStill(runloop::Seconds time);
   void comeToRestAtOnce();
+  void moveContentWithinItsEnds();
   void showIndicator();
   // Moves the content to where its motion is at time, and arranges for the next frame and
   // the next change of course.

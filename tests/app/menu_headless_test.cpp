@@ -136,6 +136,14 @@ TEST_F(CatalogueHeadless, ANewUserSeesTheStyledCatalogueSwitchesItsOrderAndOpens
   EXPECT_EQ(nodesOfKind(quiz, "UIViewMenu").front()->at("frame"), nlohmann::json::parse("[-320, 0, 320, 480]"));
 }
 
+// A finger that flicks the table upwards from y: six moves of 15 points a frame, let go
+// still moving (about 940 points a second).
+std::string flickUp(int y) {
+  std::string script = "press 160 " + std::to_string(y) + "\n";
+  for (int move = 1; move <= 6; ++move) script += "wait 0.016\nmove 160 " + std::to_string(y - 15 * move) + "\n";
+  return script + "release 160 " + std::to_string(y - 90) + "\n";
+}
+
 // How far the table is scrolled, from where an entry shows: rows are 80 points, the first
 // at the top of the table (y 44); `order` holds the names top row first.
 float tableOffset(const nlohmann::json& tree, const std::vector<std::string>& order) {
@@ -143,7 +151,8 @@ float tableOffset(const nlohmann::json& tree, const std::vector<std::string>& or
     const std::vector<const nlohmann::json*> labels = nodesOfKind(*entry, "Label");
     if (labels.empty()) continue;
     const auto row = std::find(order.begin(), order.end(), labels.front()->value("text", ""));
-    if (row != order.end()) return 44 + 80 * static_cast<float>(row - order.begin()) - (*entry)["frame"][1].get<float>();
+    if (row == order.end()) continue;
+    return 44 + 80 * static_cast<float>(row - order.begin()) - (*entry)["frame"][1].get<float>();
   }
   ADD_FAILURE() << "no entry shows";
   return 0;
@@ -167,12 +176,9 @@ TEST_F(CatalogueHeadless, ANewUserFlicksALongCatalogueAndSeesItGlideOnWithItsBar
   }
   server_.serve(std::string(menutest::kMenuPath), reply);
 
-  // A flick upwards: six moves of 15 points a frame, let go still moving.
-  std::string flick = "press 160 440\n";
-  for (int move = 1; move <= 6; ++move) flick += "wait 0.016\nmove 160 " + std::to_string(440 - 15 * move) + "\n";
   const hosttest::ChildResult run = runScript("settle\ntree " + path("rest.json").string() + "\nscreenshot " +
-                                              path("rest.png").string() + "\n" + flick +
-                                              "release 160 350\nwait 0.2\ntree " + path("gliding.json").string() +
+                                              path("rest.png").string() + "\n" + flickUp(440) +
+                                              "wait 0.2\ntree " + path("gliding.json").string() +
                                               "\nscreenshot " + path("gliding.png").string() + "\nsettle\ntree " +
                                               path("still.json").string() + "\nscreenshot " +
                                               path("still.png").string() + "\nquit\n");
@@ -210,10 +216,8 @@ TEST_F(CatalogueHeadless, ANewUserFlicksALongCatalogueAndSeesItGlideOnWithItsBar
 
 TEST_F(CatalogueHeadless, TheBundledCatalogueFitsItsTableYetGivesUnderAFlickAndSpringsBack) {
   server_.serve(std::string(menutest::kMenuPath), menutest::bundledCatalogue());
-  std::string flick = "press 160 300\n";
-  for (int move = 1; move <= 6; ++move) flick += "wait 0.016\nmove 160 " + std::to_string(300 - 15 * move) + "\n";
   const hosttest::ChildResult run =
-      runScript("settle\ntree " + path("rest.json").string() + "\n" + flick + "release 160 210\nwait 0.05\ntree " +
+      runScript("settle\ntree " + path("rest.json").string() + "\n" + flickUp(300) + "wait 0.05\ntree " +
                 path("pulled.json").string() + "\nsettle\ntree " + path("still.json").string() + "\nquit\n");
   ASSERT_EQ(run.exitStatus, 0) << run.err;
   std::vector<std::string> order = shownNames(readTree(path("rest.json")));

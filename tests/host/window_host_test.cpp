@@ -71,6 +71,14 @@ class WindowHostTest : public testing::Test {
     SDL_PushEvent(&event);
   }
 
+  // Over the lower half of the window, with content five times its height.
+  std::shared_ptr<ui::ScrollView> addScrollView() {
+    const auto scroll = std::make_shared<ui::ScrollView>(base::Rect{0, 200, 320, 200});
+    scroll->setContentSize({320, 1000});
+    window_->addSubview(scroll);
+    return scroll;
+  }
+
   void pushWheel(int x, int y, float preciseX, float preciseY) {
     SDL_Event event{};
     event.type = SDL_MOUSEWHEEL;
@@ -202,9 +210,7 @@ TEST_F(WindowHostTest, RedrawsOnlyWhenTheWindowChanged) {
 
 TEST_F(WindowHostTest, TheWheelScrollsTheViewUnderThePointerByTheTouchpadsFractions) {
   ASSERT_TRUE(host_) << SDL_GetError();
-  const auto scroll = std::make_shared<ui::ScrollView>(base::Rect{0, 200, 320, 200});
-  scroll->setContentSize({320, 1000});
-  window_->addSubview(scroll);
+  const std::shared_ptr<ui::ScrollView> scroll = addScrollView();
   // Towards the person, over the scroll view: further down the content, in pixels of the scale.
   pushWheel(static_cast<int>(160 * kScale), static_cast<int>(300 * kScale), 0, -1.5f);
   // Over the button, which lies in no scroll view: nothing scrolls.
@@ -216,9 +222,7 @@ TEST_F(WindowHostTest, TheWheelScrollsTheViewUnderThePointerByTheTouchpadsFracti
 
 TEST_F(WindowHostTest, PaintsTheScrollBarsFadeAndNothingOnceTheScreenIsStill) {
   ASSERT_TRUE(host_) << SDL_GetError();
-  const auto scroll = std::make_shared<ui::ScrollView>(base::Rect{0, 200, 320, 200});
-  scroll->setContentSize({320, 1000});
-  window_->addSubview(scroll);
+  addScrollView();
   pushWheel(static_cast<int>(160 * kScale), static_cast<int>(300 * kScale), 0, -1);
   std::optional<int> framesWhenStill;
   std::shared_ptr<runloop::Timer> quit;

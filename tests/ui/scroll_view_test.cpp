@@ -180,6 +180,9 @@ TEST_F(ScrollViewTest, TheOffsetSetInCodeIsTakenAsGiven) {
   scroll->setContentOffset({0, 1000});
   EXPECT_EQ(scroll->contentOffset(), (base::Point{0, 1000}));
   EXPECT_EQ(scroll->maximumContentOffset(), (base::Point{0, 300}));
+  const std::shared_ptr<ScrollView> kept = scroll;
+  scroll->removeFromSuperview();
+  EXPECT_EQ(kept->contentOffset(), (base::Point{0, 1000})) << "also out of the window";
 }
 
 TEST_F(ScrollViewTest, ABarAlongTheRightEdgeShowsThePartInSightWhileTheContentMoves) {
