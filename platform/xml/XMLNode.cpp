@@ -116,12 +116,32 @@ class RefusedReferenceFinder final : public pugi::xml_tree_walker {
 
 // The document's offset of its first refused reference; the text has parsed already.
 std::optional<std::ptrdiff_t> refusedReferenceOffset(std::string_view text) {
-  if (text.find("&#") == std::string_view::npos) return std::nullopt;
   pugi::xml_document unreplaced;
   unreplaced.load_buffer(text.data(), text.size(), kParseOptions & ~pugi::parse_escapes, pugi::encoding_utf8);
   RefusedReferenceFinder finder;
   unreplaced.traverse(finder);
   return finder.found;
+}
+
+// A text that references alone make blank ("&#32;") would be written back as blank text,
+// which a parse drops; so it is dropped as blank text is.
+class BlankTextFinder final : public pugi::xml_tree_walker {
+ public:
+  bool for_each(pugi::xml_node& node) override {
+    const std::string_view text = node.value();
+    if (node.type() == pugi::node_pcdata && text.find_first_not_of(" \t\r\n") == std::string_view::npos) {
+      found.push_back(node);
+    }
+    return true;
+  }
+
+  std::vector<pugi::xml_node> found;
+};
+
+void dropBlankText(pugi::xml_document& document) {
+  BlankTextFinder finder;
+  document.traverse(finder);
+  for (pugi::xml_node text : finder.found) text.parent().remove_child(text);
 }
 
 // The child elements of one parent with their content positions.
@@ -188,9 +208,12 @@ XMLNode XMLNode::parseString(std::string_view text, std::string_view rootName, X
     outcome = malformedAt(parsed.offset, text, parsed.description());
     return {};
   }
-  if (const std::optional<std::ptrdiff_t> offset = refusedReferenceOffset(text)) {
-    outcome = malformedAt(*offset, text, "character reference to U+0000, a surrogate or past U+10FFFF");
-    return {};
+  if (text.find("&#") != std::string_view::npos) {
+    if (const std::optional<std::ptrdiff_t> offset = refusedReferenceOffset(text)) {
+      outcome = malformedAt(*offset, text, "character reference to U+0000, a surrogate or past U+10FFFF");
+      return {};
+    }
+    dropBlankText(tree->document);
   }
   for (pugi::xml_node top : tree->document.children()) {
     if (isElementNamed(top, rootName)) return XMLNode(std::move(tree), top.internal_object());

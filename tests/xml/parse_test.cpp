@@ -143,6 +143,18 @@ TEST(XMLParse, ReferencesToTheCharactersAroundTheRefusedOnesReadAndWriteBack) {
   }
 }
 
+TEST(XMLParse, TextThatReferencesMakeBlankIsDroppedAsBlankTextIs) {
+  const XMLNode root = XMLNode::parseString(
+      "<menu><newest>&#32;&#x9;&#10;&#13;<quiz identity=\"a\"/> &#32; <quiz identity=\"b\"/>&#32;x</newest></menu>",
+      "menu");
+  const XMLNode newest = root.childNode("newest");
+  EXPECT_EQ(newest.positionOfChild(newest.childNode("quiz", 0)), 0);
+  EXPECT_EQ(newest.positionOfChild(newest.childNode("quiz", 1)), 1);
+  const std::string written = root.toIndentedString();
+  EXPECT_EQ(XMLNode::parseString(written, "menu").toIndentedString(), written);
+  EXPECT_NE(written.find(" x"), std::string::npos) << "text that is not blank keeps its spaces";
+}
+
 // Serialising and reading back must give the same tree; a second serialisation of the
 // re-read tree then gives the same text, which also shows that no whitespace crept into text.
 TEST(XMLSerialise, ReadsBackAsTheSameTree) {
