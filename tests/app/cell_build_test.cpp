@@ -74,6 +74,13 @@ class EntryBuild : public menutest::MenuTest {
   static ui::Label& label(const UIViewMenuCell& cell, std::size_t index) {
     return dynamic_cast<ui::Label&>(*cell.subviews().at(index));
   }
+  // The height the first-run skin's name label (204 by 35, Helvetica-Bold 15) takes for a
+  // name.
+  static float fittedNameHeight(const std::string& name) {
+    return graphics::measureText(name, graphics::Font::named("Helvetica-Bold", 15), {204, 35},
+                                 graphics::LineBreakMode::tailTruncation)
+        .height;
+  }
 };
 
 struct RankCase {
@@ -347,9 +354,7 @@ TEST_P(EntryNameFit, TheNameLabelTakesTheHeightOfItsTextWithinItsFrame) {
   const testsupport::Screen screen = render();
 
   const ui::Label& name = label(entryNamed("a"), 2);
-  const base::Size measured = graphics::measureText(c.quizName, graphics::Font::named("Helvetica-Bold", 15), {204, 35},
-                                                    graphics::LineBreakMode::tailTruncation);
-  EXPECT_EQ(name.frame(), (base::Rect{78, 6, 204, measured.height}));
+  EXPECT_EQ(name.frame(), (base::Rect{78, 6, 204, fittedNameHeight(c.quizName)}));
   EXPECT_LE(name.frame().height(), 35);
   // The text starts at the top of the skin's frame, not in the middle of it.
   const base::Rect frame{kFirstRow.x + 78, kFirstRow.y + 6, 204, 35};
@@ -393,10 +398,8 @@ TEST_P(EntryNameFitUnshown, TheNameIsFittedWhenTheEntryIsBuilt) {
   show(catalogue("1", quizzes(identities), menutest::listElement("popularity", identities), skin.toIndentedString()));
   render();
 
-  const base::Size measured = graphics::measureText("Name a", graphics::Font::named("Helvetica-Bold", 15), {204, 35},
-                                                    graphics::LineBreakMode::tailTruncation);
-  ASSERT_LT(measured.height, 35);
-  EXPECT_EQ(label(entryNamed("a"), 2).frame(), (base::Rect{78, 6, 204, measured.height}));
+  ASSERT_LT(fittedNameHeight("Name a"), 35);
+  EXPECT_EQ(label(entryNamed("a"), 2).frame(), (base::Rect{78, 6, 204, fittedNameHeight("Name a")}));
 }
 
 INSTANTIATE_TEST_SUITE_P(Rows, EntryNameFitUnshown,
