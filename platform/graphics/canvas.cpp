@@ -208,14 +208,21 @@ TextLayout::Painted* Canvas::paintedText(TextLayout& layout, base::Color color, 
     const float top = std::min(ink.y(), moved.y());
     ink = {left, top, std::max(ink.maxX(), moved.maxX()) - left, std::max(ink.maxY(), moved.maxY()) - top};
   }
-  // A pixel of margin for antialiasing.
-  const int left = static_cast<int>(std::floor(phase.x + ink.x() * scale)) - 1;
-  const int top = static_cast<int>(std::floor(phase.y + ink.y() * scale)) - 1;
-  const int width = static_cast<int>(std::ceil(phase.x + ink.maxX() * scale)) + 1 - left;
-  const int height = static_cast<int>(std::ceil(phase.y + ink.maxY() * scale)) + 1 - top;
-  if (width <= 0 || height <= 0 || static_cast<long>(width) * height > kMaxPaintedPixels) {
+  // A pixel of margin for antialiasing. Worked out in doubles: a shadow offset may be any
+  // float, and one far away (or not a number) leaves nothing that fits an int.
+  const double leftEdge = std::floor(phase.x + ink.x() * scale) - 1;
+  const double topEdge = std::floor(phase.y + ink.y() * scale) - 1;
+  const double paintedWidth = std::ceil(phase.x + ink.maxX() * scale) + 1 - leftEdge;
+  const double paintedHeight = std::ceil(phase.y + ink.maxY() * scale) + 1 - topEdge;
+  constexpr double kFarthestEdge = 1 << 30;
+  if (!(paintedWidth > 0 && paintedHeight > 0 && paintedWidth * paintedHeight <= kMaxPaintedPixels &&
+        std::abs(leftEdge) < kFarthestEdge && std::abs(topEdge) < kFarthestEdge)) {
     return nullptr;
   }
+  const int left = static_cast<int>(leftEdge);
+  const int top = static_cast<int>(topEdge);
+  const int width = static_cast<int>(paintedWidth);
+  const int height = static_cast<int>(paintedHeight);
   auto painted = std::make_unique<TextLayout::Painted>();
   painted->color = color;
   painted->shadow = shadow;

@@ -1,6 +1,8 @@
 #include <gtest/gtest.h>
 #include <pango/pango.h>
 
+#include <limits>
+
 #include "platform/graphics/text_layout.h"
 #include "platform/ui/label.h"
 #include "tests/support/ui_harness.h"
@@ -156,6 +158,26 @@ TEST_F(LabelTest, TheShadowIsASharpCopyAtItsOffsetUnderTheText) {
   const int white = screen.countPixels(*withShadow, [](const Pixel& p) { return p.red > 220 && p.green > 220; });
   EXPECT_GT(red, 100);
   EXPECT_GT(white, 100);
+}
+
+// A skin may give any float; the text is drawn where it belongs whatever the shadow's is.
+TEST_F(LabelTest, AShadowOffsetFarAwayOrNotANumberLeavesTheTextInPlace) {
+  const base::Size offsets[] = {{3.4e38f, 1},
+                                {0, -3.4e38f},
+                                {1e10f, 1e10f},
+                                {std::numeric_limits<float>::infinity(), 0},
+                                {std::numeric_limits<float>::quiet_NaN(), 4}};
+  for (const base::Size offset : offsets) {
+    SCOPED_TRACE(testing::Message() << offset.width << " " << offset.height);
+    auto shadowed = label({20, 20, 280, 60}, "SHADOW", Font::named("Helvetica-Bold", 40));
+    shadowed->setTextColor(base::Color::white());
+    shadowed->setShadowColor({1, 0, 0, 1});
+    shadowed->setShadowOffset(offset);
+    const testsupport::Screen screen = render();
+    const int white = screen.countPixels({20, 20, 280, 60}, [](const Pixel& p) { return p.red > 220 && p.green > 220; });
+    EXPECT_GT(white, 100);
+    shadowed->removeFromSuperview();
+  }
 }
 
 TEST_F(LabelTest, ColoursOutsideZeroToOneAreClampedWhenPainted) {
