@@ -53,10 +53,11 @@ void removeCachedFilesOtherThan(const std::filesystem::path& folder, const std::
     if (!name.starts_with(kCacheFilePrefix) || kept.contains(name)) continue;
     std::error_code removeError;
     if (!file->is_regular_file(removeError)) continue;
+    // The name comes from an address the ad server gave: quoted, it stays on its one line.
     if (std::filesystem::remove(file->path(), removeError)) {
-      base::log("Removed the cached ad image " + name);
+      base::log("Removed the cached ad image " + store::quotedName(name));
     } else {
-      base::log("Could not remove the cached ad image " + name + ": " + removeError.message());
+      base::log("Could not remove the cached ad image " + store::quotedName(name) + ": " + removeError.message());
     }
   }
 }

@@ -287,4 +287,17 @@ TEST_F(ImageCachePruneTest, AFailedFetchRemovesNothing) {
   EXPECT_EQ(documentNames(), kEveryDocument);
 }
 
+// The names come from addresses the ad server gave, so a line break in one must not start a
+// log line of its own.
+TEST_F(ImageCachePruneTest, EachRemovalIsLoggedOnOneLine) {
+  for (const char* name : {"ads-old.png", "ads-two\nlines.png"}) ASSERT_TRUE(store::documents().createEmpty(name));
+  const base::LogCapture log;
+
+  start({{"end_data", 1}, {"fullscreen", plist::Array{adstest::entry("GreyStripe", "grey")}}});
+
+  EXPECT_TRUE(log.contains("Removed the cached ad image \"ads-old.png\"")) << testing::PrintToString(log.lines());
+  EXPECT_TRUE(log.contains("Removed the cached ad image \"ads-two\\x0alines.png\""))
+      << testing::PrintToString(log.lines());
+}
+
 }  // namespace
