@@ -1,6 +1,5 @@
 #include <gtest/gtest.h>
 
-#include <cstdlib>
 #include <filesystem>
 #include <set>
 #include <string>
@@ -10,6 +9,7 @@
 #include "platform/graphics/font.h"
 #include "platform/graphics/font_config.h"
 #include "platform/graphics/text_layout.h"
+#include "tests/support/scoped_environment.h"
 
 namespace graphics {
 namespace {
@@ -54,9 +54,8 @@ TEST(FontConfig, AMissingFileIsLoggedByItsPathAndTheOthersStay) {
 }
 
 TEST(FontConfig, TheMachinesSystemRootMovesNoFont) {
-  setenv("FONTCONFIG_SYSROOT", "/nonexistent", 1);
+  const testsupport::ScopedEnvironment sysroot("FONTCONFIG_SYSROOT", "/nonexistent");
   const FontConfigPtr config = makeFontConfig(appFontFiles());
-  unsetenv("FONTCONFIG_SYSROOT");
   EXPECT_EQ(fontFiles(config.get()), asSet(appFontFiles()));
 }
 

@@ -1,12 +1,13 @@
 #include <gtest/gtest.h>
 
-#include <cstdlib>
 #include <filesystem>
 #include <fstream>
+#include <optional>
 #include <string>
 
 #include "platform/graphics/image.h"
 #include "tests/host/child_process.h"
+#include "tests/support/scoped_environment.h"
 #include "tests/support/temporary_folder.h"
 
 namespace graphics {
@@ -42,17 +43,14 @@ class MachineFonts : public testing::Test {
 };
 
 TEST_F(MachineFonts, AForeignConfigurationChangesNoPixel) {
-  const char* const given = std::getenv("FONTCONFIG_FILE");
-  const std::string kept = given == nullptr ? "" : given;
-
-  unsetenv("FONTCONFIG_FILE");
-  const Screens plain = firstStart("plain");
-  setenv("FONTCONFIG_FILE", MINDLARK_TEST_FIXTURES "/foreign_fonts.conf", 1);
-  const Screens foreign = firstStart("foreign");
-  if (given == nullptr) {
-    unsetenv("FONTCONFIG_FILE");
-  } else {
-    setenv("FONTCONFIG_FILE", kept.c_str(), 1);
+  Screens plain, foreign;
+  {
+    const testsupport::ScopedEnvironment machine("FONTCONFIG_FILE", std::nullopt);
+    plain = firstStart("plain");
+  }
+  {
+    const testsupport::ScopedEnvironment machine("FONTCONFIG_FILE", MINDLARK_TEST_FIXTURES "/foreign_fonts.conf");
+    foreign = firstStart("foreign");
   }
 
   ASSERT_EQ(plain.catalogue.width, 320);

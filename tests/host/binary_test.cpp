@@ -128,8 +128,7 @@ TEST_F(Binary, AWindowRunWithNoDisplayStopsAtOnceWithOneLineAndStatus1) {
 
 TEST_F(Binary, AWindowRunWithoutAVideoDriverSaysSoAndEndsWithStatus1) {
   // (The window host's own tests open and close a window under the offscreen driver.)
-  const testsupport::ScopedEnvironment environment(
-      testsupport::ScopedEnvironment::Values{{"SDL_VIDEODRIVER", "nonexistent"}});
+  const testsupport::ScopedEnvironment environment("SDL_VIDEODRIVER", "nonexistent");
   const hosttest::ChildResult result = mindlark({});
   EXPECT_EQ(result.exitStatus, 1);
   EXPECT_NE(result.err.find("Could not open the window"), std::string::npos) << result.err;

@@ -367,8 +367,7 @@ TEST_F(WindowHostPlacement, OpensOnTheSessionsDisplayOrOnTheDriverTheUserChoseAn
 }
 
 TEST_F(WindowHostPlacement, OpensCentredAndWholeOnTheOffscreenDisplay) {
-  const testsupport::ScopedEnvironment environment(
-      testsupport::ScopedEnvironment::Values{{"SDL_VIDEODRIVER", "offscreen"}});
+  const testsupport::ScopedEnvironment environment("SDL_VIDEODRIVER", "offscreen");
   expectPlacedOn1024By768();
 }
 

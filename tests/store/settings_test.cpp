@@ -2,10 +2,11 @@
 
 #include <gtest/gtest.h>
 
-#include <cstdlib>
+#include <optional>
 #include <ostream>
 
 #include "build_settings.h"
+#include "tests/support/scoped_environment.h"
 
 namespace store {
 namespace {
@@ -15,31 +16,7 @@ concept Printable = requires(std::ostream& stream, const T& value) { stream << v
 // The social key and secret must never reach a log or a screen by way of a printed Settings.
 static_assert(!Printable<Settings>);
 
-// Sets (or, given nullptr, removes) one environment variable for the scope.
-class ScopedEnvironment {
- public:
-  ScopedEnvironment(const char* name, const char* value) : name_(name) {
-    if (const char* old = std::getenv(name)) old_ = old;
-    if (value != nullptr) {
-      ::setenv(name, value, 1);
-    } else {
-      ::unsetenv(name);
-    }
-  }
-  ~ScopedEnvironment() {
-    if (old_) {
-      ::setenv(name_, old_->c_str(), 1);
-    } else {
-      ::unsetenv(name_);
-    }
-  }
-  ScopedEnvironment(const ScopedEnvironment&) = delete;
-  ScopedEnvironment& operator=(const ScopedEnvironment&) = delete;
-
- private:
-  const char* name_;
-  std::optional<std::string> old_;
-};
+using testsupport::ScopedEnvironment;
 
 TEST(Settings, StartFromTheBuildAndTakeTheHostsOptions) {
   Settings settings = Settings::fromBuild();
@@ -73,7 +50,7 @@ TEST(Settings, TheSocialKeyAndSecretComeFromTheEnvironmentWhenItHasThem) {
     EXPECT_EQ(settings.socialSecret(), "fedcba9876543210fedcba9876543210");
   }
   ScopedEnvironment key("MINDLARK_SOCIAL_KEY", "");
-  ScopedEnvironment secret("MINDLARK_SOCIAL_SECRET", nullptr);
+  ScopedEnvironment secret("MINDLARK_SOCIAL_SECRET", std::nullopt);
   const Settings settings = Settings::fromBuild();
   EXPECT_EQ(settings.socialKey(), build_settings::kSocialKey);
   EXPECT_EQ(settings.socialSecret(), build_settings::kSocialSecret);
@@ -89,7 +66,7 @@ TEST(DefaultDataDir, FollowsTheBaseDirectoryRules) {
     ScopedEnvironment dataHome("XDG_DATA_HOME", "relative/data");
     EXPECT_EQ(defaultDataDir(), "/home/someone/.local/share/mindlark");
   }
-  ScopedEnvironment dataHome("XDG_DATA_HOME", nullptr);
+  ScopedEnvironment dataHome("XDG_DATA_HOME", std::nullopt);
   EXPECT_EQ(defaultDataDir(), "/home/someone/.local/share/mindlark");
 }
 

@@ -14,6 +14,8 @@ class ScopedEnvironment {
  public:
   using Values = std::vector<std::pair<std::string, std::optional<std::string>>>;
 
+  ScopedEnvironment(const std::string& name, const std::optional<std::string>& value)
+      : ScopedEnvironment(Values{{name, value}}) {}
   explicit ScopedEnvironment(const Values& values) {
     for (const auto& [name, value] : values) {
       const char* old = std::getenv(name.c_str());
