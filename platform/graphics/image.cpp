@@ -4,6 +4,7 @@
 #include <array>
 #include <cmath>
 #include <cstdio>
+#include <cstring>
 #include <new>
 #include <optional>
 #include <string>
@@ -24,6 +25,7 @@ namespace {
 // back the very same pixel.
 std::uint32_t premultiplied(const std::uint8_t* rgba) {
   const std::uint32_t alpha = rgba[3];
+  if (alpha == 255) return 0xff000000u | std::uint32_t{rgba[0]} << 16 | std::uint32_t{rgba[1]} << 8 | rgba[2];
   const auto scale = [alpha](std::uint32_t channel) { return (channel * alpha + 127) / 255; };
   return alpha << 24 | scale(rgba[0]) << 16 | scale(rgba[1]) << 8 | scale(rgba[2]);
 }
@@ -41,21 +43,21 @@ void straighten(std::uint32_t pixel, std::uint8_t* rgba) {
   rgba[3] = static_cast<std::uint8_t>(alpha);
 }
 
-std::uint32_t* rowOf(cairo_surface_t* surface, int y) {
-  return reinterpret_cast<std::uint32_t*>(cairo_image_surface_get_data(surface) +
-                                          static_cast<std::ptrdiff_t>(y) * cairo_image_surface_get_stride(surface));
-}
-
 struct FileCloser {
   void operator()(std::FILE* file) const { std::fclose(file); }
 };
 
-std::optional<RgbaPixels> decodeBySignature(const base::Bytes& bytes) {
+Image decodeBySignature(const base::Bytes& bytes) {
   if (codecs::looksLikePng(bytes)) return codecs::decodePng(bytes);
-  if (codecs::looksLikeJpeg(bytes)) return codecs::decodeJpeg(bytes);
-  if (codecs::looksLikeGif(bytes)) return codecs::decodeGif(bytes);
-  base::log("Image: " + std::to_string(bytes.size()) + " bytes are no PNG, JPEG or GIF image");
-  return std::nullopt;
+  std::optional<RgbaPixels> pixels;
+  if (codecs::looksLikeJpeg(bytes)) {
+    pixels = codecs::decodeJpeg(bytes);
+  } else if (codecs::looksLikeGif(bytes)) {
+    pixels = codecs::decodeGif(bytes);
+  } else {
+    base::log("Image: " + std::to_string(bytes.size()) + " bytes are no PNG, JPEG or GIF image");
+  }
+  return pixels ? Image::fromRgba(*pixels) : Image();
 }
 
 // Through stdio rather than a stream, whose buffer throws when the path is a folder.
@@ -88,12 +90,39 @@ bool withinLimits(long long width, long long height) {
   return true;
 }
 
+std::uint32_t* rowOf(cairo_surface_t* surface, int y) {
+  return reinterpret_cast<std::uint32_t*>(cairo_image_surface_get_data(surface) +
+                                          static_cast<std::ptrdiff_t>(y) * cairo_image_surface_get_stride(surface));
+}
+
+SurfacePtr newSurface(int width, int height) {
+  if (!withinLimits(width, height)) return nullptr;
+  SurfacePtr surface(cairo_image_surface_create(CAIRO_FORMAT_ARGB32, width, height));
+  if (cairo_surface_status(surface.get()) != CAIRO_STATUS_SUCCESS) {
+    base::log(std::string("Image: no surface: ") + cairo_status_to_string(cairo_surface_status(surface.get())));
+    return nullptr;
+  }
+  return surface;
+}
+
+// A pixel's four bytes make its word in the same place: the word is computed from them
+// before it overwrites them.
+Image fromRgbaInPlace(SurfacePtr surface) {
+  const int width = cairo_image_surface_get_width(surface.get());
+  for (int y = 0; y < cairo_image_surface_get_height(surface.get()); ++y) {
+    std::uint32_t* row = rowOf(surface.get(), y);
+    const std::uint8_t* rgba = reinterpret_cast<const std::uint8_t*>(row);
+    for (int x = 0; x < width; ++x) row[x] = premultiplied(rgba + static_cast<std::ptrdiff_t>(x) * 4);
+  }
+  cairo_surface_mark_dirty(surface.get());
+  return Image::fromSurface(std::move(surface));
+}
+
 }  // namespace codecs
 
 Image Image::decode(const base::Bytes& bytes) {
   try {
-    const std::optional<RgbaPixels> pixels = decodeBySignature(bytes);
-    return pixels ? fromRgba(*pixels) : Image();
+    return decodeBySignature(bytes);
   } catch (const std::bad_alloc&) {
     base::log("Image: out of memory decoding " + std::to_string(bytes.size()) + " bytes");
     return {};
@@ -111,24 +140,18 @@ Image Image::fromFile(const std::filesystem::path& path) {
 
 Image Image::fromRgba(const RgbaPixels& pixels) {
   if (!codecs::withinLimits(pixels.width, pixels.height)) return {};
-  const std::size_t width = static_cast<std::size_t>(pixels.width);
-  if (pixels.rgba.size() != width * static_cast<std::size_t>(pixels.height) * 4) {
+  const std::size_t rowBytes = static_cast<std::size_t>(pixels.width) * 4;
+  if (pixels.rgba.size() != rowBytes * static_cast<std::size_t>(pixels.height)) {
     base::log("Image: " + std::to_string(pixels.width) + "x" + std::to_string(pixels.height) + " pixels given with " +
               std::to_string(pixels.rgba.size()) + " bytes of RGBA");
     return {};
   }
-  SurfacePtr surface(cairo_image_surface_create(CAIRO_FORMAT_ARGB32, pixels.width, pixels.height));
-  if (cairo_surface_status(surface.get()) != CAIRO_STATUS_SUCCESS) {
-    base::log(std::string("Image: no surface: ") + cairo_status_to_string(cairo_surface_status(surface.get())));
-    return {};
-  }
+  SurfacePtr surface = codecs::newSurface(pixels.width, pixels.height);
+  if (!surface) return {};
   for (int y = 0; y < pixels.height; ++y) {
-    std::uint32_t* row = rowOf(surface.get(), y);
-    const std::uint8_t* source = pixels.rgba.data() + static_cast<std::size_t>(y) * width * 4;
-    for (std::size_t x = 0; x < width; ++x) row[x] = premultiplied(source + x * 4);
+    std::memcpy(codecs::rowOf(surface.get(), y), pixels.rgba.data() + static_cast<std::size_t>(y) * rowBytes, rowBytes);
   }
-  cairo_surface_mark_dirty(surface.get());
-  return fromSurface(std::move(surface));
+  return codecs::fromRgbaInPlace(std::move(surface));
 }
 
 Image Image::fromSurface(SurfacePtr surface) {
@@ -164,7 +187,7 @@ RgbaPixels Image::rgba() const {
   const std::size_t width = static_cast<std::size_t>(pixels.width);
   pixels.rgba.resize(width * static_cast<std::size_t>(pixels.height) * 4);
   for (int y = 0; y < pixels.height; ++y) {
-    const std::uint32_t* row = rowOf(surface, y);
+    const std::uint32_t* row = codecs::rowOf(surface, y);
     std::uint8_t* target = pixels.rgba.data() + static_cast<std::size_t>(y) * width * 4;
     for (std::size_t x = 0; x < width; ++x) straighten(row[x], target + x * 4);
   }
@@ -173,7 +196,7 @@ RgbaPixels Image::rgba() const {
 
 base::Bytes Image::encodePng() const {
   if (!pixels_) return {};
-  return codecs::encodePng(rgba());
+  return codecs::encodePng(*this);
 }
 
 base::Bytes Image::encodeJpeg(float quality) const {

@@ -3,9 +3,10 @@
 #include <algorithm>
 #include <array>
 #include <csetjmp>
+#include <cstdint>
+#include <functional>
 #include <memory>
 #include <string>
-#include <vector>
 
 #include "platform/base/log.h"
 #include "platform/graphics/image_codecs.h"
@@ -37,11 +38,22 @@ class PngImage {
 
 void logPngError(const png_image& image) { base::log(std::string("Image: PNG error: ") + image.message); }
 
-bool isOpaque(const RgbaPixels& pixels) {
-  for (std::size_t alpha = 3; alpha < pixels.rgba.size(); alpha += 4) {
-    if (pixels.rgba[alpha] != 255) return false;
+bool isOpaque(cairo_surface_t* surface) {
+  const int width = cairo_image_surface_get_width(surface);
+  for (int y = 0; y < cairo_image_surface_get_height(surface); ++y) {
+    const std::uint32_t* row = rowOf(surface, y);
+    if (!std::all_of(row, row + width, [](std::uint32_t pixel) { return pixel >> 24 == 255; })) return false;
   }
   return true;
+}
+
+// An opaque pixel's word holds its colour as it stands; the file takes it as three bytes.
+void writeRgbRow(const std::uint32_t* pixels, int width, std::uint8_t* rgb) {
+  for (int x = 0; x < width; ++x, rgb += 3) {
+    rgb[0] = static_cast<std::uint8_t>(pixels[x] >> 16);
+    rgb[1] = static_cast<std::uint8_t>(pixels[x] >> 8);
+    rgb[2] = static_cast<std::uint8_t>(pixels[x]);
+  }
 }
 
 [[noreturn]] void reportPngError(png_structp png, png_const_charp message) {
@@ -55,8 +67,10 @@ void appendToBytes(png_structp png, png_bytep data, png_size_t length) {
 }
 
 // libpng reports a write error by a longjmp back into this function, which therefore holds
-// nothing that needs a destructor. An opaque picture goes out without its alpha channel.
-bool writePngRows(png_structp png, int width, int height, bool opaque, png_bytepp rows, base::Bytes* out) {
+// nothing that needs a destructor. rowAt gives each row as the file holds it: RGB for an
+// opaque picture, RGBA for any other.
+bool writePngRows(png_structp png, int width, int height, bool opaque,
+                  const std::function<png_const_bytep(int)>& rowAt, base::Bytes* out) {
   png_infop info = nullptr;
   if (setjmp(png_jmpbuf(png))) {
     png_destroy_info_struct(png, &info);
@@ -71,9 +85,7 @@ bool writePngRows(png_structp png, int width, int height, bool opaque, png_bytep
   png_set_compression_level(png, 3);
   png_set_filter(png, PNG_FILTER_TYPE_BASE, PNG_FILTER_SUB);
   png_write_info(png, info);
-  // The rows are RGBA; an RGB file drops the fourth byte of each pixel.
-  if (opaque) png_set_filler(png, 0, PNG_FILLER_AFTER);
-  png_write_image(png, rows);
+  for (int y = 0; y < height; ++y) png_write_row(png, rowAt(y));
   png_write_end(png, info);
   png_destroy_info_struct(png, &info);
   return true;
@@ -85,39 +97,44 @@ bool looksLikePng(const base::Bytes& bytes) {
   return bytes.size() >= kPngSignature.size() && std::equal(kPngSignature.begin(), kPngSignature.end(), bytes.begin());
 }
 
-std::optional<RgbaPixels> decodePng(const base::Bytes& bytes) {
+Image decodePng(const base::Bytes& bytes) {
   PngImage image;
   if (!png_image_begin_read_from_memory(image.get(), bytes.data(), bytes.size())) {
     logPngError(*image.get());
-    return std::nullopt;
+    return {};
   }
-  if (!withinLimits(image->width, image->height)) return std::nullopt;
+  SurfacePtr surface = newSurface(static_cast<int>(image->width), static_cast<int>(image->height));
+  if (!surface) return {};
   image->format = PNG_FORMAT_RGBA;
-  RgbaPixels pixels;
-  pixels.width = static_cast<int>(image->width);
-  pixels.height = static_cast<int>(image->height);
-  pixels.rgba.resize(PNG_IMAGE_SIZE(*image.get()));
-  if (!png_image_finish_read(image.get(), nullptr, pixels.rgba.data(), 0, nullptr)) {
+  if (!png_image_finish_read(image.get(), nullptr, cairo_image_surface_get_data(surface.get()),
+                             cairo_image_surface_get_stride(surface.get()), nullptr)) {
     logPngError(*image.get());
-    return std::nullopt;
+    return {};
   }
-  return pixels;
+  return fromRgbaInPlace(std::move(surface));
 }
 
-base::Bytes encodePng(const RgbaPixels& pixels) {
+base::Bytes encodePng(const Image& image) {
   // Screenshots and icons are written while someone waits: a fast deflate level and the
   // cheap "sub" filter take a fifth of the default's time for a few per cent more bytes.
   std::unique_ptr<png_struct, void (*)(png_struct*)> writer(
       png_create_write_struct(PNG_LIBPNG_VER_STRING, nullptr, reportPngError, nullptr),
       [](png_struct* png) { png_destroy_write_struct(&png, nullptr); });
   if (!writer) return {};
-  std::vector<png_bytep> rows(static_cast<std::size_t>(pixels.height));
-  for (std::size_t y = 0; y < rows.size(); ++y) {
-    rows[y] = const_cast<png_bytep>(pixels.rgba.data()) + y * static_cast<std::size_t>(pixels.width) * 4;
-  }
+  cairo_surface_t* surface = image.surface();
+  const int width = cairo_image_surface_get_width(surface);
+  const int height = cairo_image_surface_get_height(surface);
+  const bool opaque = isOpaque(surface);
+  const RgbaPixels straight = opaque ? RgbaPixels{} : image.rgba();
+  base::Bytes rgbRow(opaque ? static_cast<std::size_t>(width) * 3 : 0);
+  const auto rowAt = [&](int y) -> png_const_bytep {
+    if (!opaque) return straight.rgba.data() + static_cast<std::size_t>(y) * static_cast<std::size_t>(width) * 4;
+    writeRgbRow(rowOf(surface, y), width, rgbRow.data());
+    return rgbRow.data();
+  };
   base::Bytes png;
-  png.reserve(pixels.rgba.size() / 4);
-  if (!writePngRows(writer.get(), pixels.width, pixels.height, isOpaque(pixels), rows.data(), &png)) return {};
+  png.reserve(static_cast<std::size_t>(width) * static_cast<std::size_t>(height));
+  if (!writePngRows(writer.get(), width, height, opaque, rowAt, &png)) return {};
   png.shrink_to_fit();
   return png;
 }

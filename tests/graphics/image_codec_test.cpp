@@ -1,6 +1,8 @@
+#include <cairo.h>
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <cstdint>
 #include <limits>
 #include <thread>
 #include <vector>
@@ -36,6 +38,43 @@ TEST(ImagePng, RoundTripKeepsSizeAndEveryPixelWithItsAlpha) {
 TEST(ImagePng, OpaquePixelsComeBackExactlyAsGiven) {
   const RgbaPixels given = samples::gradient(57, 57, false);
   EXPECT_EQ(Image::decode(Image::fromRgba(given).encodePng()).rgba().rgba, given.rgba);
+}
+
+std::vector<std::uint32_t> surfaceWords(const Image& image) {
+  cairo_surface_t* surface = image.surface();
+  std::vector<std::uint32_t> words;
+  for (int y = 0; y < cairo_image_surface_get_height(surface); ++y) {
+    const auto* row = reinterpret_cast<const std::uint32_t*>(cairo_image_surface_get_data(surface) +
+                                                             y * cairo_image_surface_get_stride(surface));
+    words.insert(words.end(), row, row + cairo_image_surface_get_width(surface));
+  }
+  return words;
+}
+
+// The decoder writes straight into the picture's surface and premultiplies there: the result
+// must be the very picture that the same pixels make from memory.
+TEST(ImagePng, DecodesToThePictureThePixelsMake) {
+  for (const bool withAlpha : {false, true}) {
+    const RgbaPixels given = samples::gradient(23, 300, withAlpha);
+    const Image decoded = Image::decode(samples::png(PNG_FORMAT_RGBA, given.width, given.height, given.rgba));
+    ASSERT_EQ(decoded.size(), (base::Size{23, 300})) << withAlpha;
+    EXPECT_EQ(surfaceWords(decoded), surfaceWords(Image::fromRgba(given))) << withAlpha;
+  }
+}
+
+// The colour type byte of the header: RGB or RGB with alpha.
+int colourType(const base::Bytes& png) { return png.size() > 25 ? png[25] : -1; }
+
+TEST(ImagePng, AnOpaquePictureIsWrittenWithoutAlpha) {
+  RgbaPixels pixels = samples::gradient(40, 12, false);
+  const base::Bytes opaque = Image::fromRgba(pixels).encodePng();
+  EXPECT_EQ(colourType(opaque), PNG_COLOR_TYPE_RGB);
+  EXPECT_EQ(Image::decode(opaque).rgba().rgba, pixels.rgba);
+
+  pixels.rgba[(5 * 40 + 39) * 4 + 3] = 254;
+  const base::Bytes translucent = Image::fromRgba(pixels).encodePng();
+  EXPECT_EQ(colourType(translucent), PNG_COLOR_TYPE_RGB_ALPHA);
+  EXPECT_EQ(samples::pixelAt(Image::decode(translucent).rgba(), 39, 5)[3], 254);
 }
 
 TEST(ImagePng, DecodesEveryColourType) {
