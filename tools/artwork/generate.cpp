@@ -4,11 +4,14 @@
 
 #include <cairo.h>
 #include <pango/pangocairo.h>
+#include <png.h>
 
 #include <algorithm>
 #include <array>
 #include <cmath>
+#include <csetjmp>
 #include <cstdint>
+#include <cstdio>
 #include <filesystem>
 #include <functional>
 #include <initializer_list>
@@ -18,6 +21,7 @@
 #include <string>
 #include <string_view>
 #include <system_error>
+#include <vector>
 
 namespace {
 
@@ -74,10 +78,64 @@ using FontPtr = std::unique_ptr<PangoFontDescription, decltype(&pango_font_descr
 // Opaque pictures are drawn without alpha, which keeps their files small.
 enum class Transparency { Opaque, WithAlpha };
 
+struct FileCloser {
+  void operator()(std::FILE* file) const { std::fclose(file); }
+};
+
+// Each pixel's straight colour, row after row: RGB for an opaque picture, else RGBA with
+// the colour divided by the alpha, rounded to nearest.
+std::vector<png_byte> straightPixels(cairo_surface_t* surface, Transparency transparency) {
+  const int width = cairo_image_surface_get_width(surface);
+  const int height = cairo_image_surface_get_height(surface);
+  const unsigned char* data = cairo_image_surface_get_data(surface);
+  std::vector<png_byte> pixels;
+  pixels.reserve(static_cast<std::size_t>(width) * static_cast<std::size_t>(height) * 4);
+  for (int y = 0; y < height; ++y) {
+    const auto* row = reinterpret_cast<const std::uint32_t*>(data + y * cairo_image_surface_get_stride(surface));
+    for (int x = 0; x < width; ++x) {
+      const std::uint32_t alpha = transparency == Transparency::Opaque ? 255 : row[x] >> 24;
+      const auto straight = [alpha](std::uint32_t channel) {
+        return static_cast<png_byte>(alpha == 0 ? 0 : (channel * 255 + alpha / 2) / alpha);
+      };
+      pixels.insert(pixels.end(), {straight(row[x] >> 16 & 0xff), straight(row[x] >> 8 & 0xff), straight(row[x] & 0xff)});
+      if (transparency == Transparency::WithAlpha) pixels.push_back(static_cast<png_byte>(alpha));
+    }
+  }
+  return pixels;
+}
+
+// The app decodes these pictures at every start. Rows without a filter cost nothing to undo,
+// and at the best compression such files come out no larger than with libpng's choice of
+// filters. libpng reports a failure by a longjmp back into this function, which therefore
+// holds nothing that needs a destructor.
+bool writePng(std::FILE* file, Size size, Transparency transparency, png_byte* pixels) {
+  png_structp png = png_create_write_struct(PNG_LIBPNG_VER_STRING, nullptr, nullptr, nullptr);
+  if (png == nullptr) return false;
+  png_infop info = png_create_info_struct(png);
+  if (setjmp(png_jmpbuf(png))) {
+    png_destroy_write_struct(&png, &info);
+    return false;
+  }
+  if (info == nullptr) png_error(png, "no memory for the PNG header");
+  png_init_io(png, file);
+  png_set_IHDR(png, info, static_cast<png_uint_32>(size.width), static_cast<png_uint_32>(size.height), 8,
+               transparency == Transparency::Opaque ? PNG_COLOR_TYPE_RGB : PNG_COLOR_TYPE_RGB_ALPHA,
+               PNG_INTERLACE_NONE, PNG_COMPRESSION_TYPE_DEFAULT, PNG_FILTER_TYPE_DEFAULT);
+  png_set_filter(png, PNG_FILTER_TYPE_BASE, PNG_FILTER_NONE);
+  png_set_compression_level(png, 9);
+  png_write_info(png, info);
+  const std::size_t rowBytes = static_cast<std::size_t>(size.width) * (transparency == Transparency::Opaque ? 3 : 4);
+  for (int y = 0; y < size.height; ++y) png_write_row(png, pixels + static_cast<std::size_t>(y) * rowBytes);
+  png_write_end(png, info);
+  png_destroy_write_struct(&png, &info);
+  return true;
+}
+
 class Canvas {
  public:
   Canvas(Size size, Transparency transparency)
-      : surface_(cairo_image_surface_create(
+      : transparency_(transparency),
+        surface_(cairo_image_surface_create(
                      transparency == Transparency::Opaque ? CAIRO_FORMAT_RGB24 : CAIRO_FORMAT_ARGB32,
                      size.width, size.height),
                  cairo_surface_destroy),
@@ -90,11 +148,14 @@ class Canvas {
 
   bool save(const std::filesystem::path& file) const {
     cairo_surface_flush(surface_.get());
-    return cairo_status(context_.get()) == CAIRO_STATUS_SUCCESS &&
-           cairo_surface_write_to_png(surface_.get(), file.c_str()) == CAIRO_STATUS_SUCCESS;
+    if (cairo_status(context_.get()) != CAIRO_STATUS_SUCCESS) return false;
+    std::vector<png_byte> pixels = straightPixels(surface_.get(), transparency_);
+    const std::unique_ptr<std::FILE, FileCloser> out(std::fopen(file.c_str(), "wb"));
+    return out && writePng(out.get(), size_, transparency_, pixels.data()) && std::fflush(out.get()) == 0;
   }
 
  private:
+  Transparency transparency_;
   SurfacePtr surface_;
   ContextPtr context_;
   Size size_;
