@@ -193,7 +193,7 @@ std::shared_ptr<const Font::Face> resolve(std::string_view name, float size) {
   pango_font_description_set_family(wanted.get(), family.c_str());
   pango_font_description_set_weight(wanted.get(), pangoWeight(style.weight));
   pango_font_description_set_style(wanted.get(), pangoStyle(style.slant));
-  pango_font_description_set_absolute_size(wanted.get(), 12 * PANGO_SCALE);
+  pango_font_description_set_absolute_size(wanted.get(), size * PANGO_SCALE);
 
   auto face = std::make_shared<Font::Face>();
   face->name = std::string(name);
