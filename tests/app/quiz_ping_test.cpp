@@ -3,6 +3,7 @@
 #include <string>
 
 #include "tests/app/quiz_fixture.h"
+#include "tests/support/scoped_time_zone.h"
 
 namespace quiztest {
 namespace {
@@ -11,6 +12,9 @@ constexpr const char* kPingPath = "/stackwell/omnideck_v2/popularity_update.php"
 
 class QuizPingTest : public QuizTest {
  protected:
+  // The days below are those of the fixed moment in this zone.
+  const testsupport::ScopedTimeZone zone_{"UTC"};
+
   UIViewMenuCell& quiz(const std::string& identity) { return storeQuiz(identity, quizWithValues({{"0"}})); }
   std::size_t pings() {
     settle();

@@ -1,7 +1,6 @@
 #include <gtest/gtest.h>
 
-#include <cstdlib>
-#include <ctime>
+#include <cstdint>
 #include <memory>
 #include <optional>
 #include <string>
@@ -12,30 +11,19 @@
 #include "platform/ui/alert_view.h"
 #include "platform/ui/control.h"
 #include "tests/support/content_server.h"
+#include "tests/support/scoped_time_zone.h"
 #include "tests/support/ui_harness.h"
 
 namespace {
 
-// The process's time zone for one test.
+// The process's time zone for one test; the wall clock is real again after it.
 class TimeZone {
  public:
-  explicit TimeZone(const char* zone) {
-    if (const char* old = std::getenv("TZ")) previous_ = old;
-    ::setenv("TZ", zone, 1);
-    ::tzset();
-  }
-  ~TimeZone() {
-    if (previous_) {
-      ::setenv("TZ", previous_->c_str(), 1);
-    } else {
-      ::unsetenv("TZ");
-    }
-    ::tzset();
-    base::setWallClockOverride(std::nullopt);
-  }
+  explicit TimeZone(const char* zone) : zone_(zone) {}
+  ~TimeZone() { base::setWallClockOverride(std::nullopt); }
 
  private:
-  std::optional<std::string> previous_;
+  testsupport::ScopedTimeZone zone_;
 };
 
 base::WallTime utc(std::int64_t seconds) { return base::WallTime(std::chrono::seconds(seconds)); }
