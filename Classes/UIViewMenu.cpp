@@ -111,14 +111,18 @@ void UIViewMenu::acceptCatalogue(const xml::XMLNode& received) {
   store::DefaultsChanges changes;
   changes.setText(KEY_MENU_DATE, Utility::getDate());
 
-  base::Bytes catalogue = dataMenu_;
+  // A catalogue may run to tens of megabytes: each form of it is let go as soon as the next
+  // is made, and the reply's bytes, parsed already, are kept only to be stored as received.
+  base::Bytes catalogue = std::exchange(dataMenu_, {});
   std::optional<std::string> version = std::string(INITIAL_MENU_VERSION);
-  if (const std::optional<base::Bytes> stored = defaults.data(KEY_MENU)) {
-    rootNodeMenu_ = xml::XMLNode::parseString(textOf(stored), TAG_MENU, &resultMenu_);
+  if (defaults.contains(KEY_MENU)) {
+    rootNodeMenu_ = xml::XMLNode::parseString(textOf(defaults.data(KEY_MENU)), TAG_MENU, &resultMenu_);
     // A stored catalogue that no longer parses has nothing to merge into: the reply takes
     // its place as if none were stored.
     if (!rootNodeMenu_.isEmpty()) {
+      catalogue = {};
       MergedMenu merged = mergeMenu(rootNodeMenu_, received, changes);
+      rootNodeMenu_.release();
       catalogue = base::bytesFromString(merged.text);
       version = std::move(merged.version);
     }

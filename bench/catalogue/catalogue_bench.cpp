@@ -2,18 +2,15 @@
 
 #include <algorithm>
 #include <fstream>
-#include <functional>
 #include <memory>
 #include <optional>
-#include <random>
-#include <sstream>
 #include <string>
-#include <vector>
 
 #include "Classes/MindlarkAppDelegate.h"
 #include "Classes/UIViewMenu.h"
 #include "Classes/UIViewMenuCell.h"
 #include "Classes/Utility.h"
+#include "bench/catalogue/catalogue_text.h"
 #include "platform/store/application.h"
 #include "platform/store/environment.h"
 #include "platform/ui/segmented_control.h"
@@ -29,59 +26,17 @@ namespace {
 constexpr int kQuizCount = 10000;
 constexpr const char* kOrigin = "http://content.bench";
 
-std::string resourceText(const std::string& name) {
-  std::ifstream file(std::string(MINDLARK_SOURCE_DIR) + "/resources/" + name, std::ios::binary);
-  std::ostringstream text;
-  text << file.rdbuf();
-  return text.str();
-}
-
-std::string bundledSkin() {
-  return xml::XMLNode::parseString(resourceText("Menu.xml"), TAG_MENU).childNode("ui").toIndentedString();
-}
-
-std::string identityOf(int index) { return "quiz_" + std::to_string(index); }
-
-std::string address(int index, const char* what) {
-  return std::string(kOrigin) + "/quizzes/" + identityOf(index) + "_" + what;
-}
-
-// quizzes[first, first + count), each at the version its function gives; both lists name
-// them in an order of their own.
-std::string catalogueText(std::string_view version, int first, int count, const std::function<int(int)>& versionOf) {
-  std::string text = "<menu version=\"" + std::string(version) + "\">\n" + bundledSkin() + "<quizzes>\n";
-  std::vector<int> indexes;
-  for (int index = first; index < first + count; ++index) {
-    indexes.push_back(index);
-    text += "  <quiz identity=\"" + identityOf(index) + "\" version=\"" + std::to_string(versionOf(index)) +
-            "\" name=\"Quiz number " + std::to_string(index) +
-            "\" description=\"A quiz of ten questions on a subject of its own, number " + std::to_string(index) +
-            ".\" icon=\"" + address(index, "icon.png") + "\" settings=\"" + address(index, "settings.xml") +
-            "\" quiz=\"" + address(index, "quiz.xml") + "\"/>\n";
-  }
-  text += "</quizzes>\n";
-  std::mt19937 random(7);
-  for (const char* list : {"popularity", "newest"}) {
-    std::shuffle(indexes.begin(), indexes.end(), random);
-    text += "<" + std::string(list) + ">\n";
-    // A few quizzes are left out of each list, so that some rank -1.
-    for (std::size_t i = 0; i + 50 < indexes.size(); ++i) {
-      text += "  <quiz identity=\"" + identityOf(indexes[i]) + "\"/>\n";
-    }
-    text += "</" + std::string(list) + ">\n";
-  }
-  return text + "</menu>\n";
-}
+using cataloguebench::address;
+using cataloguebench::identityOf;
+using cataloguebench::resourceText;
 
 const std::string& storedCatalogue() {
-  static const std::string text = catalogueText("1", 0, kQuizCount, [](int) { return 1; });
+  static const std::string text = cataloguebench::catalogueText(kOrigin, "1", 0, kQuizCount, [](int) { return 1; });
   return text;
 }
 
-// The download drops the first 100 quizzes, adds 100 new ones and changes every twentieth.
 const std::string& receivedCatalogue() {
-  static const std::string text =
-      catalogueText("2", 100, kQuizCount, [](int index) { return index % 20 == 0 ? 2 : 1; });
+  static const std::string text = cataloguebench::receivedCatalogueText(kOrigin, kQuizCount);
   return text;
 }
 
@@ -135,7 +90,7 @@ class LaunchedApplication {
 void storeResources(store::UserDefaults& defaults) {
   for (int index = 0; index < kQuizCount; ++index) {
     defaults.setText(std::string(KEY_QUIZ_POPULARITY) + identityOf(index), "01/01/2000");
-    for (const char* what : {"icon.png", "settings.xml", "quiz.xml"}) defaults.setText(address(index, what), "stored");
+    for (const char* what : {"icon.png", "settings.xml", "quiz.xml"}) defaults.setText(address(kOrigin, index, what), "stored");
   }
   defaults.synchronise();
 }
