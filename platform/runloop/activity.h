@@ -8,8 +8,8 @@ namespace runloop {
 // What a pending piece of work waits for: work outside the loop (a background thread's),
 // a reply from another machine (a request), or only the clock (an animation, an alert's
 // transition). A virtual clock jumps ahead only while nothing waits on the outside or a
-// reply; it stands still for a reply only until real time catches up with it, since a reply
-// may never come.
+// reply; in a wait of a given time it stands still for a reply only until real time catches
+// up with it, since a reply may never come.
 enum class ActivityKind { outside, reply, clock };
 
 struct ActivityCounters {

@@ -34,16 +34,6 @@ class RealStopwatch {
 
 }  // namespace
 
-class RunLoop::Pace {
- public:
-  explicit Pace(Seconds virtualStart) : virtualStart_(virtualStart) {}
-  // The virtual time that real time has reached since the call began.
-  Seconds caughtUp() const { return virtualStart_ + real_.elapsed(); }
-
- private:
-  Seconds virtualStart_;
-  RealStopwatch real_;
-};
 
 RunLoop::RunLoop(std::shared_ptr<Clock> clock)
     : clock_(std::move(clock)),
@@ -233,18 +223,23 @@ void RunLoop::joinFinishedThreads() {
   }
 }
 
-void RunLoop::idleUntil(Seconds limit, const Pace& pace) {
+void RunLoop::idleUntil(Seconds limit, std::optional<Seconds> caughtUp) {
   const std::optional<Seconds> deadline = nextTimerDeadline();
   const Seconds until = deadline ? std::min(*deadline, limit) : limit;
   if (virtualClock_ && activities_->outside.load() == 0) {
-    virtualClock_->advanceTo(activities_->reply.load() == 0 ? until : std::min(until, pace.caughtUp()));
+    if (activities_->reply.load() == 0) {
+      virtualClock_->advanceTo(until);
+    } else if (caughtUp) {
+      virtualClock_->advanceTo(std::min(until, *caughtUp));
+    }
   }
   waitForPost(std::min(kPollInterval, until - now()));
 }
 
 void RunLoop::runFor(Seconds seconds, Seconds realLimit) {
-  const Seconds target = now() + seconds;
-  const Pace pace(now());
+  const Seconds start = now();
+  const Seconds target = start + seconds;
+  const RealStopwatch sinceStart;
   RealStopwatch step;
   for (;;) {
     while (runReady()) step.restart();
@@ -256,24 +251,22 @@ void RunLoop::runFor(Seconds seconds, Seconds realLimit) {
       step.restart();
       continue;
     }
-    idleUntil(target, pace);
+    idleUntil(target, start + sinceStart.elapsed());
   }
 }
 
 bool RunLoop::runUntilIdle(Seconds realLimit) {
-  const Pace pace(now());
   RealStopwatch total;
   for (;;) {
     while (runReady()) {
     }
     if (pendingActivities() == 0 && !hasPosted()) return true;
     if (isStopping() || total.elapsed() >= realLimit) return false;
-    idleUntil(nextTimerDeadline().value_or(now() + kPollInterval), pace);
+    idleUntil(nextTimerDeadline().value_or(now() + kPollInterval));
   }
 }
 
 bool RunLoop::runUntil(const std::function<bool()>& done, Seconds realLimit) {
-  const Pace pace(now());
   RealStopwatch total;
   for (;;) {
     while (runReady()) {
@@ -281,7 +274,7 @@ bool RunLoop::runUntil(const std::function<bool()>& done, Seconds realLimit) {
     }
     if (done()) return true;
     if (isStopping() || total.elapsed() >= realLimit) return false;
-    idleUntil(nextTimerDeadline().value_or(now() + kPollInterval), pace);
+    idleUntil(nextTimerDeadline().value_or(now() + kPollInterval));
   }
 }
 

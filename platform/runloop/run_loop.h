@@ -80,8 +80,10 @@ class RunLoop {
   // comes holds the call up no longer than the same wait in real time.
   void runFor(Seconds seconds, Seconds realLimit = 30);
   // Runs until no posted work and no activity is pending; false when realLimit passes first.
+  // A virtual clock stands still while work waits on the outside or on a reply, as if the
+  // outside answered at once: what waits for the end of the work sees it in its real order.
   bool runUntilIdle(Seconds realLimit = 30);
-  // Runs until done() holds; false when realLimit passes first.
+  // Runs until done() holds; false when realLimit passes first. The clock as runUntilIdle's.
   bool runUntil(const std::function<bool()>& done, Seconds realLimit = 30);
 
  private:
@@ -97,18 +99,17 @@ class RunLoop {
     std::thread thread;
     std::shared_ptr<std::atomic<bool>> finished;
   };
-  // Where virtual time stood when a run call began, and the real time since: how far a
-  // reply may hold virtual time up.
-  class Pace;
 
   bool runPosted();
   bool runDueTimers();
   void insertTimer(const std::shared_ptr<Timer>& timer);
   void joinFinishedThreads();
   bool hasPosted();
-  // Moves a virtual clock to the next deadline up to limit, as far as pending work allows;
-  // waits in real time otherwise.
-  void idleUntil(Seconds limit, const Pace& pace);
+  // Moves a virtual clock to the next deadline up to limit, as far as pending work allows:
+  // not at all while a thread works; while work waits only on replies, as far as caughtUp
+  // (the virtual time that real time has reached), or not at all without it. Waits in real
+  // time otherwise.
+  void idleUntil(Seconds limit, std::optional<Seconds> caughtUp = std::nullopt);
 
   std::shared_ptr<Clock> clock_;
   VirtualClock* virtualClock_ = nullptr;

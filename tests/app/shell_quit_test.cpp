@@ -102,7 +102,12 @@ class QuitAtOnce : public testing::TestWithParam<QuitCase> {
     return words;
   }
 
-  bool inFlight() const { return !server_.receivedFor(GetParam().inFlight.heldPath).empty(); }
+  // The catalogue screen asks for the catalogue as it is built: it exists by then too, and
+  // its end at the end of the run shows the run was taken down in order.
+  bool inFlight() const {
+    return !server_.receivedFor(GetParam().inFlight.heldPath).empty() &&
+           !server_.receivedFor(std::string(menutest::kMenuPath)).empty();
+  }
 
   testsupport::TemporaryFolder scratch_;
   testsupport::ContentServer server_;
@@ -139,7 +144,7 @@ TEST_P(QuitAtOnce, EndsWithoutWaitingForTheReply) {
     const std::string name = signal == SIGTERM ? "SIGTERM" : "SIGINT";
     EXPECT_NE(result->err.find(name + " received: ending the run."), std::string::npos) << result->err;
   }
-  // The application was taken down as at any end: the catalogue screen went with it.
+  // The application was taken down as at any end.
   EXPECT_NE(result->err.find("Dealloc UIViewMenu."), std::string::npos) << result->err;
 }
 
