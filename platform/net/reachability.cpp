@@ -36,7 +36,8 @@ struct Reachability::State {
   }
   void startProbe(const std::shared_ptr<State>& self);
   void cancelProbe();
-  void record(std::uint64_t probeGeneration, bool reachable);
+  // Nothing when the probe was dropped unanswered: the last answer stands.
+  void record(std::uint64_t probeGeneration, std::optional<bool> reachable);
 
   const double refreshSeconds;
   std::mutex mutex;
@@ -55,7 +56,8 @@ namespace {
 // Connects without sending anything; success is the answer.
 class ProbeTransfer final : public detail::Transfer {
  public:
-  ProbeTransfer(const std::string& url, std::function<void(bool)> report) : report_(std::move(report)) {
+  ProbeTransfer(const std::string& url, std::function<void(std::optional<bool>)> report)
+      : report_(std::move(report)) {
     constexpr auto kTimeoutMs = static_cast<long>(Reachability::kProbeTimeoutSeconds * 1000);
     CURL* easy = easy_.get();
     curl_easy_setopt(easy, CURLOPT_URL, url.c_str());
@@ -71,10 +73,12 @@ class ProbeTransfer final : public detail::Transfer {
 
   CURL* easy() const override { return easy_.get(); }
   void done(CURLcode code) override { report_(code == CURLE_OK); }
+  // At the end of a run: the next run's first question probes again.
+  void dropped() override { report_(std::nullopt); }
 
  private:
   detail::EasyHandle easy_ = detail::makeEasyHandle();
-  std::function<void(bool)> report_;
+  std::function<void(std::optional<bool>)> report_;
 };
 
 }  // namespace
@@ -85,7 +89,7 @@ void Reachability::State::startProbe(const std::shared_ptr<State>& self) {
   const std::uint64_t probeGeneration = generation;
   std::weak_ptr<State> weak = self;
   probe = detail::NetworkThread::shared().add(
-      std::make_unique<ProbeTransfer>(probeUrl, [weak, probeGeneration](bool reachable) {
+      std::make_unique<ProbeTransfer>(probeUrl, [weak, probeGeneration](std::optional<bool> reachable) {
         if (const std::shared_ptr<State> state = weak.lock()) state->record(probeGeneration, reachable);
       }));
 }
@@ -98,12 +102,13 @@ void Reachability::State::cancelProbe() {
   ++generation;
 }
 
-void Reachability::State::record(std::uint64_t probeGeneration, bool reachable) {
+void Reachability::State::record(std::uint64_t probeGeneration, std::optional<bool> reachable) {
   std::lock_guard lock(mutex);
   if (probeGeneration != generation) return;
-  answer = reachable ? NetworkStatus::reachable : NetworkStatus::notReachable;
-  answeredAt = SteadyClock::now();
   probe.reset();
+  if (!reachable) return;
+  answer = *reachable ? NetworkStatus::reachable : NetworkStatus::notReachable;
+  answeredAt = SteadyClock::now();
 }
 
 Reachability& Reachability::shared() {

@@ -1,5 +1,8 @@
 #include <gtest/gtest.h>
 
+#include <optional>
+#include <string>
+
 #include "platform/net/reachability.h"
 #include "platform/runloop/run_loop.h"
 #include "tests/net/test_server.h"
@@ -94,6 +97,25 @@ TEST_F(ReachabilityTest, ANewAddressCancelsTheProbeOfTheOldOne) {
   reachability.status();
   reachability.setProbeAddress(refusing.url("/"));
   EXPECT_TRUE(loop.runUntilIdle(Reachability::kProbeTimeoutSeconds / 2));
+  EXPECT_EQ(reachability.status(), NetworkStatus::notReachable);
+}
+
+// The process's instance outlives each run loop; a probe that a loop's end dropped must not
+// keep the next run from probing.
+TEST(ReachabilityAcrossRuns, AProbeDroppedAtTheEndOfARunIsMadeAgainInTheNext) {
+  Reachability reachability;
+  std::optional<SilentPort> silent(std::in_place);
+  const std::string address = silent->url("/");
+  {
+    runloop::RunLoop loop(std::make_shared<runloop::VirtualClock>());
+    reachability.setProbeAddress(address);
+    ASSERT_GT(loop.pendingActivities(), 0) << "the probe is in flight";
+  }
+  // The port now refuses connections.
+  silent.reset();
+  runloop::RunLoop loop(std::make_shared<runloop::VirtualClock>());
+  EXPECT_EQ(reachability.status(), NetworkStatus::reachable) << "the last answer stands";
+  ASSERT_TRUE(loop.runUntilIdle());
   EXPECT_EQ(reachability.status(), NetworkStatus::notReachable);
 }
 
