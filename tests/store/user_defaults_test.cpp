@@ -284,7 +284,8 @@ TEST_F(UserDefaultsTest, AFileFoundDamagedAtOpenIsKeptAsideAndTheStoreStartsEmpt
 }
 
 TEST_F(UserDefaultsTest, ChangesAppliedTogetherReachTheFileTogether) {
-  constexpr int kRounds = 5000;
+  // Enough commits while the writer runs that one would fall between two writes of a round.
+  constexpr int kCommits = 500;
   UserDefaults store(dataDir());
   const auto applyRound = [&store](int round) {
     DefaultsChanges changes;
@@ -299,10 +300,10 @@ TEST_F(UserDefaultsTest, ChangesAppliedTogetherReachTheFileTogether) {
   };
   applyRound(0);
   ASSERT_TRUE(store.synchronise());
-  std::atomic<bool> writing{true};
+  std::atomic<int> commitsReadBack{0};
+  int lastRound = 0;
   std::thread writer([&] {
-    for (int round = 1; round <= kRounds; ++round) applyRound(round);
-    writing = false;
+    while (commitsReadBack < kCommits) applyRound(++lastRound);
   });
   // Every commit is read back before the next: it holds the keys of one round, "third" only in
   // even rounds.
@@ -312,15 +313,16 @@ TEST_F(UserDefaultsTest, ChangesAppliedTogetherReachTheFileTogether) {
       "(SELECT value FROM defaults WHERE key = 'second'), (SELECT value FROM defaults WHERE key = 'third')) "
       "SELECT first IS second AND (third IS first) = (CAST(first AS INTEGER) % 2 = 0) FROM round";
   int split = 0;
-  while (writing) {
+  for (; commitsReadBack < kCommits; ++commitsReadBack) {
     store.synchronise();
     if (disk.integer(together) != 1) ++split;
   }
   writer.join();
   EXPECT_EQ(split, 0);
   EXPECT_TRUE(store.synchronise());
-  EXPECT_EQ(disk.valueOf("second"), std::to_string(kRounds));
-  EXPECT_EQ(disk.valueOf("third"), std::to_string(kRounds));
+  const std::string last = std::to_string(lastRound);
+  EXPECT_EQ(disk.valueOf("second"), last);
+  EXPECT_EQ(disk.valueOf("third"), lastRound % 2 == 0 ? std::optional(last) : std::nullopt);
 }
 
 TEST_F(UserDefaultsTest, ACommitThatFailsHalfwayLeavesTheFileAsItWasAndKeepsItsWritesForTheNext) {
