@@ -386,6 +386,9 @@ TEST_F(UserDefaultsTest, AFileDamagedInUseIsKeptAsideAndAFreshOneKeepsEveryValue
       {"index names other rows",
        [](StoreFile& disk) { pointIndexAtRows(disk, "(2, 'alpha'), (1, 'beta'), (3, 'gamma')"); },
        [](UserDefaults& store) { store.setText("alpha", "changed"); }},
+      {"removal through an index that names other rows",
+       [](StoreFile& disk) { pointIndexAtRows(disk, "(2, 'alpha'), (1, 'beta'), (3, 'gamma')"); },
+       [](UserDefaults& store) { store.remove("beta"); }},
       {"index misses a row", [](StoreFile& disk) { pointIndexAtRows(disk, "(1, 'alpha'), (3, 'gamma')"); },
        [](UserDefaults& store) { store.remove("beta"); }},
   };
