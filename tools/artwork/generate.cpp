@@ -23,6 +23,8 @@
 #include <system_error>
 #include <vector>
 
+#include "platform/graphics/font_config.h"
+
 namespace {
 
 constexpr double kPi = std::numbers::pi;
@@ -789,6 +791,8 @@ int main(int argc, char** argv) {
     return 1;
   }
 
+  // The app's own fonts, so the question mark comes out the same whatever fonts the machine has.
+  graphics::appFontConfig();
   Writer writer(folder);
   writer.draw("Background.png", kScreen, Transparency::Opaque, drawCatalogueBackground);
   writer.draw("Dummy_Icon.png", kIcon, Transparency::WithAlpha, drawPlaceholderIcon);
