@@ -24,6 +24,9 @@ constexpr std::string_view kBundledIcon =
     "http://content.mindlark.invalid/stackwell/omnideck_v2/icons/solar_system.png";
 constexpr std::string_view kBundledSettings =
     "http://content.mindlark.invalid/stackwell/omnideck_v2/quizzes/solar_system/solar_system_settings.xml";
+// The last file the first run copies: the quiz document of the catalogue's last quiz.
+constexpr const char* kBundledLastQuiz =
+    "http://content.mindlark.invalid/stackwell/omnideck_v2/quizzes/animal_facts/animal_facts_quiz.xml";
 
 struct Entry {
   Entry(std::string_view key, std::string value, bool data = false) : key(key), value(std::move(value)), data(data) {}
@@ -58,6 +61,14 @@ std::vector<Entry> withMigrationDone(std::vector<Entry> entries) {
   entries.push_back({KEY_BACKWARD_COMPATIBILITY, "yes"});
   return entries;
 }
+
+std::vector<Entry> firstRunStored(const testsupport::ContentServer& server) {
+  return withMigrationDone(
+      {{KEY_SERVER, server.url(shelltest::kDefaultLinkPath)}, {KEY_SERVER_DATE, Utility::getDate()}});
+}
+
+const std::vector<std::string_view> kFirstRunCopied{KEY_MENU, KEY_MENU_VERSION, KEY_MENU_DATE, kBundledIcon,
+                                                    kBundledSettings};
 
 class StoredTogether : public shelltest::ShellTest, public testing::WithParamInterface<StepCase> {};
 
@@ -118,15 +129,12 @@ INSTANTIATE_TEST_SUITE_P(
                  },
                  "server_date",
                  {}},
-        // The first-run catalogue, its version and day, and every file of its quizzes.
-        StepCase{"firstRunCache",
-                 [](const testsupport::ContentServer& server) {
-                   return withMigrationDone(
-                       {{KEY_SERVER, server.url(shelltest::kDefaultLinkPath)}, {KEY_SERVER_DATE, Utility::getDate()}});
-                 },
-                 [](testsupport::ContentServer&) {},
-                 "menu_version",
-                 {KEY_MENU, KEY_MENU_VERSION, KEY_MENU_DATE, kBundledIcon, kBundledSettings}}),
+        // The first-run catalogue, its version and day, and every file of its quizzes: cut
+        // short at its first write or at its last, none of it reaches the file.
+        StepCase{"firstRunCache", firstRunStored, [](testsupport::ContentServer&) {}, "menu_version",
+                 kFirstRunCopied},
+        StepCase{"firstRunCacheAtItsLastFile", firstRunStored, [](testsupport::ContentServer&) {}, kBundledLastQuiz,
+                 kFirstRunCopied}),
     [](const testing::TestParamInfo<StepCase>& info) { return std::string(info.param.name); });
 
 }  // namespace
