@@ -137,11 +137,24 @@ void commitMergedCatalogue(benchmark::State& state) {
 }
 BENCHMARK(commitMergedCatalogue)->Unit(benchmark::kMillisecond);
 
+// Every quiz's documents in the store, as after playing each once: a quiz of the first-run
+// catalogue's.
+void storeEveryQuiz(store::UserDefaults& defaults) {
+  const base::Bytes settings = base::bytesFromString(resourceText("solar_system_settings.xml"));
+  const base::Bytes quiz = base::bytesFromString(resourceText("solar_system_quiz.xml"));
+  for (int index = 0; index < kQuizCount; ++index) {
+    defaults.setData(address(kOrigin, index, "settings.xml"), settings);
+    defaults.setData(address(kOrigin, index, "quiz.xml"), quiz);
+  }
+}
+
 // From building the screen to its first frame after the fade: 10,000 entries built, styled,
-// ranked and ordered, the table and toolbar made, six rows shown.
+// ranked and ordered, the table and toolbar made, six rows shown; with no quiz stored, or
+// every one.
 void buildAndShowTenThousandEntries(benchmark::State& state) {
   LaunchedApplication application;
   store::userDefaults().setData(KEY_MENU, base::bytesFromString(storedCatalogue()));
+  if (state.range(0) == 1) storeEveryQuiz(store::userDefaults());
   double growth = 0;
   for (auto _ : state) {
     const double before = residentMegabytes();
@@ -154,7 +167,7 @@ void buildAndShowTenThousandEntries(benchmark::State& state) {
   }
   state.counters["shown_catalogue_MB"] = growth;
 }
-BENCHMARK(buildAndShowTenThousandEntries)->Unit(benchmark::kMillisecond)->Iterations(5);
+BENCHMARK(buildAndShowTenThousandEntries)->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond)->Iterations(5);
 
 // A tap on the other order: 10,000 entries sorted again, the table reloaded and drawn.
 void reorderTenThousandEntries(benchmark::State& state) {
