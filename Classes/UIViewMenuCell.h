@@ -39,7 +39,8 @@ class UIViewMenuCell : public ui::View, public net::ConnectionDelegate {
 
   // Both documents are stored and make a quiz that opens (UIViewQuiz::canOpen). Stored
   // documents that do not open count as not stored: the row shows no arrow and a tap fetches
-  // them again.
+  // them again. It parses both documents (about 10 microseconds for a quiz of the first-run
+  // catalogue), so it is asked when the entry is built and when it is tapped, never per draw.
   bool isReadyToPlay() const;
   // Requests both documents at once; does nothing while a download of this entry runs. The
   // catalogue table takes no touches until both requests have ended.
