@@ -194,9 +194,9 @@ RgbaPixels Image::rgba() const {
   return pixels;
 }
 
-base::Bytes Image::encodePng() const {
+base::Bytes Image::encodePng(PngContent content) const {
   if (!pixels_) return {};
-  return codecs::encodePng(*this);
+  return codecs::encodePng(*this, content);
 }
 
 base::Bytes Image::encodeJpeg(float quality) const {

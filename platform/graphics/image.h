@@ -24,6 +24,11 @@ struct RgbaPixels {
   base::Bytes rgba;
 };
 
+// What a picture shows, which decides how its PNG rows are filtered: a drawing (flat colour,
+// edges and text, as on a screen) packs best unfiltered; a photograph packs best with each
+// byte told from its left neighbour.
+enum class PngContent { photograph, drawing };
+
 // A picture as a small value handle: copies share one immutable cairo image surface
 // (CAIRO_FORMAT_ARGB32, premultiplied), so an image may be shown by many views and passed
 // between threads freely. An empty image is a valid value of size 0x0 that encodes to nothing.
@@ -51,7 +56,7 @@ class Image {
   cairo_surface_t* surface() const;
   RgbaPixels rgba() const;
 
-  base::Bytes encodePng() const;
+  base::Bytes encodePng(PngContent content = PngContent::photograph) const;
   // quality runs from 0 to 1; values beyond are clamped. JPEG has no alpha: the colour of
   // each pixel is written as if it were opaque.
   base::Bytes encodeJpeg(float quality) const;

@@ -22,7 +22,7 @@ std::optional<RgbaPixels> decodeJpeg(const base::Bytes& bytes);
 // The first frame, laid on the GIF's canvas, transparent where the frame leaves it bare.
 std::optional<RgbaPixels> decodeGif(const base::Bytes& bytes);
 
-base::Bytes encodePng(const Image& image);
+base::Bytes encodePng(const Image& image, PngContent content);
 // quality: libjpeg's scale, 1 to 100.
 base::Bytes encodeJpeg(const RgbaPixels& pixels, int quality);
 

@@ -69,7 +69,7 @@ void appendToBytes(png_structp png, png_bytep data, png_size_t length) {
 // libpng reports a write error by a longjmp back into this function, which therefore holds
 // nothing that needs a destructor. rowAt gives each row as the file holds it: RGB for an
 // opaque picture, RGBA for any other.
-bool writePngRows(png_structp png, int width, int height, bool opaque,
+bool writePngRows(png_structp png, int width, int height, bool opaque, PngContent content,
                   const std::function<png_const_bytep(int)>& rowAt, base::Bytes* out) {
   png_infop info = nullptr;
   if (setjmp(png_jmpbuf(png))) {
@@ -83,7 +83,7 @@ bool writePngRows(png_structp png, int width, int height, bool opaque,
                opaque ? PNG_COLOR_TYPE_RGB : PNG_COLOR_TYPE_RGB_ALPHA, PNG_INTERLACE_NONE,
                PNG_COMPRESSION_TYPE_DEFAULT, PNG_FILTER_TYPE_DEFAULT);
   png_set_compression_level(png, 3);
-  png_set_filter(png, PNG_FILTER_TYPE_BASE, PNG_FILTER_SUB);
+  png_set_filter(png, PNG_FILTER_TYPE_BASE, content == PngContent::drawing ? PNG_FILTER_NONE : PNG_FILTER_SUB);
   png_write_info(png, info);
   for (int y = 0; y < height; ++y) png_write_row(png, rowAt(y));
   png_write_end(png, info);
@@ -114,9 +114,11 @@ Image decodePng(const base::Bytes& bytes) {
   return fromRgbaInPlace(std::move(surface));
 }
 
-base::Bytes encodePng(const Image& image) {
-  // Screenshots and icons are written while someone waits: a fast deflate level and the
-  // cheap "sub" filter take a fifth of the default's time for a few per cent more bytes.
+base::Bytes encodePng(const Image& image, PngContent content) {
+  // Screenshots and icons are written while someone waits: a fast deflate level and a single
+  // filter take a fifth of the default's time for a few per cent more bytes. Unfiltered, a
+  // screen comes out smaller still and a sixth faster than with the "sub" filter; a photograph
+  // twice as large.
   std::unique_ptr<png_struct, void (*)(png_struct*)> writer(
       png_create_write_struct(PNG_LIBPNG_VER_STRING, nullptr, reportPngError, nullptr),
       [](png_struct* png) { png_destroy_write_struct(&png, nullptr); });
@@ -134,7 +136,7 @@ base::Bytes encodePng(const Image& image) {
   };
   base::Bytes png;
   png.reserve(static_cast<std::size_t>(width) * static_cast<std::size_t>(height));
-  if (!writePngRows(writer.get(), width, height, opaque, rowAt, &png)) return {};
+  if (!writePngRows(writer.get(), width, height, opaque, content, rowAt, &png)) return {};
   png.shrink_to_fit();
   return png;
 }

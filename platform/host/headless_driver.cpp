@@ -4,6 +4,7 @@
 #include <iterator>
 #include <sstream>
 
+#include "platform/graphics/image.h"
 #include "platform/host/exit_status.h"
 #include "platform/host/view_tree.h"
 #include "platform/store/files.h"
@@ -86,7 +87,7 @@ void HeadlessDriver::settle(const SettleCommand& command) {
 }
 
 void HeadlessDriver::screenshot(const ScreenshotCommand& command) {
-  const base::Bytes png = window_.render(scale_).encodePng();
+  const base::Bytes png = window_.render(scale_).encodePng(graphics::PngContent::drawing);
   if (png.empty() || !store::writeFileAtomically(command.file, png)) {
     throw Failure{kExitBadInput, "screenshot: could not write " + command.file};
   }

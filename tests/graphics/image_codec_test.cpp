@@ -23,21 +23,27 @@ int largestChannelDifference(const RgbaPixels& a, const RgbaPixels& b) {
   return largest;
 }
 
+constexpr PngContent kContents[] = {PngContent::photograph, PngContent::drawing};
+
 TEST(ImagePng, RoundTripKeepsSizeAndEveryPixelWithItsAlpha) {
   const Image source = Image::fromRgba(samples::gradient(32, 9, true));
-  const base::Bytes png = source.encodePng();
-  ASSERT_FALSE(png.empty());
-  const Image decoded = Image::decode(png);
-  EXPECT_EQ(decoded.size(), (base::Size{32, 9}));
-  EXPECT_EQ(decoded.rgba().rgba, source.rgba().rgba);
-  EXPECT_EQ(samples::pixelAt(decoded.rgba(), 0, 0)[3], 0);
-  EXPECT_EQ(samples::pixelAt(decoded.rgba(), 31, 7)[3], 255);
-  EXPECT_EQ(samples::pixelAt(decoded.rgba(), 7, 4)[3], 4 * 32 + 7);
+  for (const PngContent content : kContents) {
+    const base::Bytes png = source.encodePng(content);
+    ASSERT_FALSE(png.empty());
+    const Image decoded = Image::decode(png);
+    EXPECT_EQ(decoded.size(), (base::Size{32, 9}));
+    EXPECT_EQ(decoded.rgba().rgba, source.rgba().rgba);
+    EXPECT_EQ(samples::pixelAt(decoded.rgba(), 0, 0)[3], 0);
+    EXPECT_EQ(samples::pixelAt(decoded.rgba(), 31, 7)[3], 255);
+    EXPECT_EQ(samples::pixelAt(decoded.rgba(), 7, 4)[3], 4 * 32 + 7);
+  }
 }
 
 TEST(ImagePng, OpaquePixelsComeBackExactlyAsGiven) {
   const RgbaPixels given = samples::gradient(57, 57, false);
-  EXPECT_EQ(Image::decode(Image::fromRgba(given).encodePng()).rgba().rgba, given.rgba);
+  for (const PngContent content : kContents) {
+    EXPECT_EQ(Image::decode(Image::fromRgba(given).encodePng(content)).rgba().rgba, given.rgba);
+  }
 }
 
 std::vector<std::uint32_t> surfaceWords(const Image& image) {
