@@ -11,13 +11,26 @@
 
 namespace graphics {
 
+// The name is resolved the first time something asks what it resolved to, so that a font
+// made and replaced before anything is drawn with it (the default one of a new label) costs
+// Pango no search.
 struct Font::Face {
-  std::string name;
-  float size = 0;
-  std::string family;
-  FontWeight weight = FontWeight::regular;
-  FontSlant slant = FontSlant::upright;
-  FontDescriptionPtr description;
+  struct Resolved {
+    std::string family;
+    FontWeight weight = FontWeight::regular;
+    FontSlant slant = FontSlant::upright;
+    FontDescriptionPtr description;
+  };
+
+  Face(std::string_view name, float size) : name(name), size(size) {}
+  const Resolved& resolved() const;
+
+  const std::string name;
+  const float size;
+
+ private:
+  mutable std::once_flag resolving_;
+  mutable Resolved resolved_;
 };
 
 namespace {
@@ -183,7 +196,7 @@ FontSlant fontSlant(PangoStyle style) {
 // Asks the app's fonts (through Pango's font map) which face serves the request and keeps
 // that face's own family, weight and slant, so that every later layout gets the same face
 // without another fallback search.
-std::shared_ptr<const Font::Face> resolve(std::string_view name, float size) {
+Font::Face::Resolved resolve(std::string_view name, float size) {
   const std::string_view given = name.empty() ? Font::kSystemFontName : name;
   const std::size_t dash = given.find('-');
   const std::string family(appFamily(given.substr(0, dash)));
@@ -195,22 +208,20 @@ std::shared_ptr<const Font::Face> resolve(std::string_view name, float size) {
   pango_font_description_set_style(wanted.get(), pangoStyle(style.slant));
   pango_font_description_set_absolute_size(wanted.get(), size * PANGO_SCALE);
 
-  auto face = std::make_shared<Font::Face>();
-  face->name = std::string(name);
-  face->size = size;
   std::unique_ptr<PangoFont, GObjectDeleter> loaded{
       pango_font_map_load_font(textFontMap(), textContext(), wanted.get())};
   FontDescriptionPtr actual{loaded ? pango_font_describe(loaded.get()) : pango_font_description_copy(wanted.get())};
-  face->family = pango_font_description_get_family(actual.get());
-  face->weight = fontWeight(pango_font_description_get_weight(actual.get()));
-  face->slant = fontSlant(pango_font_description_get_style(actual.get()));
+  Font::Face::Resolved face;
+  face.family = pango_font_description_get_family(actual.get());
+  face.weight = fontWeight(pango_font_description_get_weight(actual.get()));
+  face.slant = fontSlant(pango_font_description_get_style(actual.get()));
 
-  face->description.reset(pango_font_description_new());
-  pango_font_description_set_family(face->description.get(), face->family.c_str());
-  pango_font_description_set_weight(face->description.get(), pango_font_description_get_weight(actual.get()));
-  pango_font_description_set_style(face->description.get(), pango_font_description_get_style(actual.get()));
-  pango_font_description_set_stretch(face->description.get(), pango_font_description_get_stretch(actual.get()));
-  pango_font_description_set_absolute_size(face->description.get(), size * PANGO_SCALE);
+  face.description.reset(pango_font_description_new());
+  pango_font_description_set_family(face.description.get(), face.family.c_str());
+  pango_font_description_set_weight(face.description.get(), pango_font_description_get_weight(actual.get()));
+  pango_font_description_set_style(face.description.get(), pango_font_description_get_style(actual.get()));
+  pango_font_description_set_stretch(face.description.get(), pango_font_description_get_stretch(actual.get()));
+  pango_font_description_set_absolute_size(face.description.get(), size * PANGO_SCALE);
   return face;
 }
 
@@ -221,12 +232,17 @@ std::shared_ptr<const Font::Face> cachedFace(std::string_view name, float size) 
   auto key = std::make_pair(std::string(name), size);
   auto found = faces.find(key);
   if (found == faces.end()) {
-    found = faces.emplace(std::move(key), resolve(name, size)).first;
+    found = faces.emplace(std::move(key), std::make_shared<const Font::Face>(name, size)).first;
   }
   return found->second;
 }
 
 }  // namespace
+
+const Font::Face::Resolved& Font::Face::resolved() const {
+  std::call_once(resolving_, [this] { resolved_ = resolve(name, size); });
+  return resolved_;
+}
 
 Font::Font() : Font(system(kSystemFontSize)) {}
 
@@ -240,9 +256,9 @@ Font Font::boldSystem(float size) { return named(kBoldSystemFontName, size); }
 
 const std::string& Font::name() const { return face_->name; }
 float Font::size() const { return face_->size; }
-const std::string& Font::family() const { return face_->family; }
-FontWeight Font::weight() const { return face_->weight; }
-FontSlant Font::slant() const { return face_->slant; }
-const PangoFontDescription* Font::description() const { return face_->description.get(); }
+const std::string& Font::family() const { return face_->resolved().family; }
+FontWeight Font::weight() const { return face_->resolved().weight; }
+FontSlant Font::slant() const { return face_->resolved().slant; }
+const PangoFontDescription* Font::description() const { return face_->resolved().description.get(); }
 
 }  // namespace graphics
