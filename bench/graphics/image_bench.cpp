@@ -1,6 +1,9 @@
 #include <benchmark/benchmark.h>
 
 #include <cstdint>
+#include <filesystem>
+#include <fstream>
+#include <iterator>
 
 #include "platform/graphics/image.h"
 
@@ -38,5 +41,25 @@ void encodePng(benchmark::State& state) {
 // The icon of a catalogue row and the full-screen background.
 BENCHMARK(decodePng)->Args({57, 57})->Args({320, 480})->Unit(benchmark::kMicrosecond);
 BENCHMARK(encodePng)->Args({57, 57})->Args({320, 480})->Unit(benchmark::kMicrosecond);
+
+// The bundled catalogue background as every start reads it, and the same drawn screen written
+// as a screenshot is.
+base::Bytes bundledBackground() {
+  std::ifstream file(std::filesystem::path(MINDLARK_SOURCE_DIR) / "resources" / "Background.png", std::ios::binary);
+  return {std::istreambuf_iterator<char>(file), std::istreambuf_iterator<char>()};
+}
+
+void decodeBundledBackground(benchmark::State& state) {
+  const base::Bytes png = bundledBackground();
+  for (auto _ : state) benchmark::DoNotOptimize(graphics::Image::decode(png));
+}
+
+void encodeScreen(benchmark::State& state) {
+  const graphics::Image screen = graphics::Image::decode(bundledBackground());
+  for (auto _ : state) benchmark::DoNotOptimize(screen.encodePng(graphics::PngContent::drawing));
+}
+
+BENCHMARK(decodeBundledBackground)->Unit(benchmark::kMicrosecond);
+BENCHMARK(encodeScreen)->Unit(benchmark::kMicrosecond);
 
 }  // namespace
