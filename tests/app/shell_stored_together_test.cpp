@@ -48,9 +48,11 @@ struct StepCase {
   friend void PrintTo(const StepCase& step, std::ostream* out) { *out << step.name; }
 };
 
-std::vector<Entry> storedCatalogueOfAlpha(const testsupport::ContentServer& server, const std::string& day) {
-  return {{KEY_MENU, catalogue("3", quizElement(server.origin(), "alpha"), listElement("popularity", {"alpha"})), true},
-          {KEY_MENU_VERSION, "3", true},
+std::vector<Entry> storedCatalogueOfAlpha(const testsupport::ContentServer& server, const std::string& day,
+                                          const std::string& version = "3") {
+  return {{KEY_MENU, catalogue(version, quizElement(server.origin(), "alpha"), listElement("popularity", {"alpha"})),
+           true},
+          {KEY_MENU_VERSION, version, true},
           {KEY_MENU_DATE, day},
           {server.url(menutest::settingsPath("alpha")), "<settings/>", true},
           {server.url(menutest::quizPath("alpha")), "<quiz/>", true},
@@ -69,6 +71,24 @@ std::vector<Entry> firstRunStored(const testsupport::ContentServer& server) {
 
 const std::vector<std::string_view> kFirstRunCopied{KEY_MENU, KEY_MENU_VERSION, KEY_MENU_DATE, kBundledIcon,
                                                     kBundledSettings};
+
+// What a release before the one-time migration left: both days, and no mark of the migration.
+std::vector<Entry> storedBeforeTheMigration(const testsupport::ContentServer& server) {
+  std::vector<Entry> stored = storedCatalogueOfAlpha(server, kLongAgo);
+  stored.push_back({KEY_SERVER, server.url(shelltest::kDefaultLinkPath)});
+  stored.push_back({KEY_SERVER_DATE, kLongAgo});
+  return stored;
+}
+
+// A catalogue of version "0", which the next launch flashes, and today's link.
+std::vector<Entry> storedCatalogueToFlash(const testsupport::ContentServer& server) {
+  std::vector<Entry> stored = withMigrationDone(storedCatalogueOfAlpha(server, Utility::getDate(), "0"));
+  stored.push_back({KEY_SERVER, server.url(shelltest::kDefaultLinkPath)});
+  stored.push_back({KEY_SERVER_DATE, Utility::getDate()});
+  return stored;
+}
+
+void serveNothing(testsupport::ContentServer&) {}
 
 class StoredTogether : public shelltest::ShellTest, public testing::WithParamInterface<StepCase> {};
 
@@ -131,10 +151,20 @@ INSTANTIATE_TEST_SUITE_P(
                  {}},
         // The first-run catalogue, its version and day, and every file of its quizzes: cut
         // short at its first write or at its last, none of it reaches the file.
-        StepCase{"firstRunCache", firstRunStored, [](testsupport::ContentServer&) {}, "menu_version",
-                 kFirstRunCopied},
-        StepCase{"firstRunCacheAtItsLastFile", firstRunStored, [](testsupport::ContentServer&) {}, kBundledLastQuiz,
-                 kFirstRunCopied}),
+        StepCase{"firstRunCache", firstRunStored, serveNothing, "menu_version", kFirstRunCopied},
+        StepCase{"firstRunCacheAtItsLastFile", firstRunStored, serveNothing, kBundledLastQuiz, kFirstRunCopied},
+        // Both days cleared and the mark that they were: cut short at the mark or at a day, the
+        // next launch finds the days and migrates again.
+        StepCase{"migration", storedBeforeTheMigration, serveNothing, "key_backward_compatibility",
+                 {KEY_BACKWARD_COMPATIBILITY}},
+        StepCase{"migrationAtTheServerDay", storedBeforeTheMigration, serveNothing, "server_date",
+                 {KEY_BACKWARD_COMPATIBILITY}},
+        // The flashed catalogue, its day and version, and the first-run catalogue that takes
+        // their place: cut short at the catalogue or at its version, the next launch finds the
+        // version that makes it flash again, with the catalogue it flashes.
+        StepCase{"cacheFlashed", storedCatalogueToFlash, serveNothing, "menu", {kBundledIcon, kBundledSettings}},
+        StepCase{"cacheFlashedAtItsVersion", storedCatalogueToFlash, serveNothing, "menu_version",
+                 {kBundledIcon, kBundledSettings}}),
     [](const testing::TestParamInfo<StepCase>& info) { return std::string(info.param.name); });
 
 }  // namespace

@@ -2,9 +2,12 @@
 
 #include <gtest/gtest.h>
 
+#include <ostream>
+
 #include "platform/base/log.h"
 #include "platform/store/environment.h"
 #include "tests/services/services_fixture.h"
+#include "tests/support/store_file.h"
 
 namespace {
 
@@ -69,6 +72,46 @@ TEST_F(SocialSessionTest, ALoginLastsAcrossLaunchesUntilLogout) {
   environment_.reopen();
   EXPECT_FALSE(makeSession()->isConnected());
 }
+
+// A login or a logout cut short by a write that fails on one of the session's two keys halfway
+// through its commit, as a full disk would cut it.
+struct CutShortCase {
+  const char* name;
+  void (*step)(services::SocialSession&);
+  std::string_view failingKey;
+  friend void PrintTo(const CutShortCase& step, std::ostream* out) { *out << step.name; }
+};
+
+void logInAnotherUser(services::SocialSession& session) { session.didLogin(42, "later-session"); }
+void logOut(services::SocialSession& session) { session.logout(); }
+
+class SocialSessionCutShortTest : public servicestest::ServicesTest,
+                                  public testing::WithParamInterface<CutShortCase> {};
+
+TEST_P(SocialSessionCutShortTest, TheNextLaunchFindsTheEarlierSessionWhole) {
+  makeSession()->didLogin(7, "earlier-session");
+  testsupport::StoreFile disk(store::userDefaults().file());
+  disk.failWritesOf(GetParam().failingKey);
+  const base::LogCapture log;
+
+  GetParam().step(*makeSession());
+  EXPECT_TRUE(log.contains("Could not write the user defaults to " + store::userDefaults().file().string() +
+                           ": a failing write"));
+
+  environment_.reopen();
+  const auto later = makeSession();
+  EXPECT_EQ(later->sessionKey(), "earlier-session");
+  EXPECT_EQ(later->uid(), 7u);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Steps, SocialSessionCutShortTest,
+    testing::Values(
+        CutShortCase{"loginAtItsSessionKey", logInAnotherUser, services::SocialSession::kSessionKeyKey},
+        CutShortCase{"loginAtItsUid", logInAnotherUser, services::SocialSession::kUidKey},
+        CutShortCase{"logoutAtItsSessionKey", logOut, services::SocialSession::kSessionKeyKey},
+        CutShortCase{"logoutAtItsUid", logOut, services::SocialSession::kUidKey}),
+    [](const testing::TestParamInfo<CutShortCase>& info) { return std::string(info.param.name); });
 
 TEST_F(SocialSessionTest, TheSecretIsNeverStored) {
   makeSession()->didLogin(1, "server-session");
