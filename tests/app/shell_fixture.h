@@ -3,7 +3,6 @@
 #include <gtest/gtest.h>
 
 #include <chrono>
-#include <cstdlib>
 #include <filesystem>
 #include <fstream>
 #include <iterator>
@@ -23,6 +22,7 @@
 #include "platform/ui/window.h"
 #include "tests/support/app_environment.h"
 #include "tests/support/content_server.h"
+#include "tests/support/scoped_environment.h"
 #include "tests/support/ui_harness.h"
 
 namespace shelltest {
@@ -45,19 +45,6 @@ inline base::Bytes readFile(const std::filesystem::path& path) {
 }
 
 inline std::filesystem::path resourcesDir() { return std::filesystem::path(MINDLARK_SOURCE_DIR) / "resources"; }
-
-// The social network's key and secret, given to the build's settings through the environment.
-class SocialCredentials {
- public:
-  SocialCredentials() {
-    ::setenv("MINDLARK_SOCIAL_KEY", kSocialKey, 1);
-    ::setenv("MINDLARK_SOCIAL_SECRET", kSocialSecret, 1);
-  }
-  ~SocialCredentials() {
-    ::unsetenv("MINDLARK_SOCIAL_KEY");
-    ::unsetenv("MINDLARK_SOCIAL_SECRET");
-  }
-};
 
 // The application on a fresh data folder, with one loopback server as its content and social
 // server, the network forced down and the wall clock pinned to dayOne(). Each test launches
@@ -139,7 +126,9 @@ class ShellTest : public testsupport::UiTest {
   std::size_t baseUrlRequests() const { return server_.receivedFor(kBaseUrlPath).size(); }
 
   base::LogCapture log_;
-  SocialCredentials credentials_;
+  // The social network's key and secret, given to the build's settings through the environment.
+  testsupport::ScopedEnvironment credentials_{testsupport::ScopedEnvironment::Values{
+      {"MINDLARK_SOCIAL_KEY", kSocialKey}, {"MINDLARK_SOCIAL_SECRET", kSocialSecret}}};
   testsupport::ContentServer server_;
   testsupport::AppEnvironment environment_;
   std::shared_ptr<MindlarkAppDelegate> app_;
