@@ -241,7 +241,7 @@ void WindowHost::present() {
   ++framesPresented_;
 }
 
-int WindowHost::waitMilliseconds() {
+int WindowHost::waitMilliseconds() const {
   std::optional<double> milliseconds;
   if (window_.needsRender()) milliseconds = (beat_.nextFrame() - runLoop_.now()) * 1000;
   if (const std::optional<runloop::Seconds> deadline = runLoop_.nextTimerDeadline()) {

@@ -54,6 +54,10 @@ class WindowHost {
   float scale() const { return scale_; }
   int framesPresented() const { return framesPresented_; }
   SDL_Window* sdlWindow() const { return sdlWindow_.get(); }
+  // How long run() sleeps in SDL's event wait if no event comes, in milliseconds: until the
+  // next frame of a motion, the next timer or the turn of the status bar clock's minute,
+  // whichever is first; -1 (as long as it takes) when none is due.
+  int waitMilliseconds() const;
 
  private:
   struct SdlDeleter {
@@ -71,7 +75,6 @@ class WindowHost {
   Next handle(const SDL_Event& event);
   base::Point pointOf(int x, int y) const;
   void present();
-  int waitMilliseconds();
 
   ui::Window& window_;
   runloop::RunLoop& runLoop_;

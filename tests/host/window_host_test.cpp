@@ -8,7 +8,6 @@
 #include <cmath>
 #include <optional>
 #include <string>
-#include <thread>
 
 #include "platform/base/log.h"
 #include "platform/base/wall_clock.h"
@@ -161,21 +160,22 @@ TEST_F(WindowHostTest, WakesForTheNextTimer) {
 }
 
 // Nothing is posted and no timer falls due when the minute turns: the host must wake for
-// the status bar's clock by itself.
+// the status bar's clock by itself, and then paint the new minute.
 TEST_F(WindowHostTest, WakesToRepaintTheStatusBarClockAtTheNextMinute) {
   ASSERT_TRUE(host_) << SDL_GetError();
   const base::WallTime minute{std::chrono::minutes(29'000'000)};
   base::setWallClockOverride(minute + std::chrono::milliseconds(59'500));
   window_->setStatusBarHidden(false);
-  std::thread turnOfTheMinute([&minute] {
-    std::this_thread::sleep_for(std::chrono::milliseconds(100));
-    base::setWallClockOverride(minute + std::chrono::seconds(60));
-  });
-  const auto timer = loop_.scheduleTimer(1.5, runloop::Repeat::once, [](runloop::Timer&) { pushQuit(); });
+  pushQuit();
+  host_->run();  // the first frame
+  // Half a second before the minute turns, the host sleeps that long and no longer.
+  EXPECT_EQ(host_->waitMilliseconds(), 500);
+
+  base::setWallClockOverride(minute + std::chrono::seconds(60));
+  pushQuit();
   host_->run();
-  turnOfTheMinute.join();
   base::setWallClockOverride(std::nullopt);
-  // The first frame, and the one the clock's change woke the host for half a second later.
+  // The first frame, and the one for the new minute.
   EXPECT_EQ(host_->framesPresented(), 2);
 }
 
