@@ -16,6 +16,7 @@ namespace {
 using testsupport::Pixel;
 
 constexpr const char* kStoreUrl = "https://store.example/app?id=1";
+constexpr const char* kAdAddressPath = "/stackwell/adserver.php";
 const Pixel kBlack{0, 0, 0, 255};
 const Pixel kRed{200, 0, 0, 255};
 
@@ -25,7 +26,7 @@ const Pixel kRed{200, 0, 0, 255};
 class ShellHouseAdTest : public shelltest::ShellTest {
  protected:
   ShellHouseAdTest() : ShellTest(shelltest::resourcesDir(), std::nullopt, true) {
-    server_.serve("/stackwell/adserver.php", plist::toXml(plist::Dictionary{{"url", server_.url("/ads/config")}}));
+    server_.serve(kAdAddressPath, plist::toXml(plist::Dictionary{{"url", server_.url("/ads/config")}}));
     const plist::Dictionary house{
         {"network", "KestrinFS"}, {"key0", kStoreUrl}, {"key1", server_.url("/ads/house.png")}, {"percent", 100}};
     server_.serve("/ads/config", plist::toXml(plist::Dictionary{{"end_data", 1},
@@ -40,10 +41,16 @@ class ShellHouseAdTest : public shelltest::ShellTest {
   }
   ~ShellHouseAdTest() override { store::Application::shared().setUrlOpener({}); }
 
+  // The catalogue that the first-run copy brings in takes down a full-screen advertisement
+  // already on screen, so the ad configuration is held until the catalogue screen is there.
   // The content server has no newer catalogue: its alert lies over everything until
   // "Cancel" shows the bundled one.
   void launchPastTheCatalogueAlert() {
-    launchFirstRun();
+    server_.hold(kAdAddressPath);
+    launch();
+    ASSERT_TRUE(loop().runUntil([this] { return app_->viewMenu() != nullptr; }));
+    server_.release(kAdAddressPath);
+    ASSERT_TRUE(settle());
     ASSERT_NE(frontAlert(), nullptr);
     tapAlertButton(1);
     ASSERT_TRUE(settle());
