@@ -8,6 +8,7 @@
 #include <cmath>
 #include <optional>
 #include <string>
+#include <utility>
 
 #include "platform/base/log.h"
 #include "platform/base/wall_clock.h"
@@ -45,7 +46,8 @@ void preferSoftwareRendering() {
 // window whose button, top left, turns it green.
 class WindowHostTest : public testing::Test {
  protected:
-  WindowHostTest() {
+  explicit WindowHostTest(std::shared_ptr<runloop::Clock> clock = std::make_shared<runloop::RealClock>())
+      : loop_(std::move(clock)) {
     preferSoftwareRendering();
     window_->setStatusBarHidden(true);
     window_->setBackgroundColor(kBlue);
@@ -100,7 +102,7 @@ class WindowHostTest : public testing::Test {
     return pixel;
   }
 
-  runloop::RunLoop loop_{std::make_shared<runloop::RealClock>()};
+  runloop::RunLoop loop_;
   std::shared_ptr<ui::Window> window_ = std::make_shared<ui::Window>();
   std::shared_ptr<ui::Control> button_ = std::make_shared<ui::Control>(base::Rect{0, 0, 100, 100});
   std::unique_ptr<WindowHost> host_;
@@ -179,15 +181,50 @@ TEST_F(WindowHostTest, WakesToRepaintTheStatusBarClockAtTheNextMinute) {
   EXPECT_EQ(host_->framesPresented(), 2);
 }
 
-TEST_F(WindowHostTest, KeepsPaintingWhileAnAnimationRuns) {
+// The host on a virtual clock, turned one turn at a time; between turns the clock moves on
+// by as long as the host asks to sleep, as if no event came. A motion gets the same frames
+// however long a busy machine keeps the host from each of them.
+class WindowHostOnAppTime : public WindowHostTest {
+ protected:
+  // More than a minute of frames at sixty a second.
+  static constexpr int kMostTurns = 10'000;
+
+  WindowHostOnAppTime() : WindowHostOnAppTime(std::make_shared<runloop::VirtualClock>()) {}
+  explicit WindowHostOnAppTime(const std::shared_ptr<runloop::VirtualClock>& clock)
+      : WindowHostTest(clock), clock_(clock) {}
+
+  // What is due runs, a frame is painted if one is due, and the events queued are handled.
+  void turn() {
+    pushQuit();
+    host_->run();
+  }
+
+  // Turns the host until it would sleep until an event comes; false if it never does.
+  bool runUntilStill() {
+    turn();
+    for (int turns = 1; turns < kMostTurns; ++turns) {
+      const int milliseconds = host_->waitMilliseconds();
+      if (milliseconds < 0) return true;
+      clock_->advanceTo(clock_->now() + milliseconds / 1000.0);
+      turn();
+    }
+    return false;
+  }
+
+  std::shared_ptr<runloop::VirtualClock> clock_;
+};
+
+TEST_F(WindowHostOnAppTime, KeepsPaintingWhileAnAnimationRuns) {
   ASSERT_TRUE(host_) << SDL_GetError();
   button_->setBackgroundColor({1, 0, 0, 1});
+  bool stopped = false;
   ui::Animation::begin("slide");
   ui::Animation::setDuration(0.1);
-  ui::Animation::setDidStop(window_, [](const std::string&, bool) { pushQuit(); });
+  ui::Animation::setDidStop(window_, [&stopped](const std::string&, bool) { stopped = true; });
   button_->setFrame({200, 300, 100, 100});
   ui::Animation::commit();
-  host_->run();
+  ASSERT_TRUE(runUntilStill());
+  EXPECT_TRUE(stopped);
   // The first frame, at least one on the way, and the one at the end.
   EXPECT_GE(host_->framesPresented(), 3);
   EXPECT_EQ(presentedPixel(375, 525), 0xffff0000u);  // (250, 350) in points, where the button ended
@@ -220,24 +257,19 @@ TEST_F(WindowHostTest, TheWheelScrollsTheViewUnderThePointerByTheTouchpadsFracti
   EXPECT_EQ(scroll->contentOffset(), (base::Point{0, 1.5f * ui::ScrollView::kWheelStep}));
 }
 
-TEST_F(WindowHostTest, PaintsTheScrollBarsFadeAndNothingOnceTheScreenIsStill) {
+TEST_F(WindowHostOnAppTime, PaintsTheScrollBarsFadeAndNothingOnceTheScreenIsStill) {
   ASSERT_TRUE(host_) << SDL_GetError();
   addScrollView();
   pushWheel(static_cast<int>(160 * kScale), static_cast<int>(300 * kScale), 0, -1);
-  std::optional<int> framesWhenStill;
-  std::shared_ptr<runloop::Timer> quit;
-  const auto watch = loop_.scheduleTimer(0.01, runloop::Repeat::repeating, [&](runloop::Timer& timer) {
-    if (loop_.pendingActivities() > 0 || window_->needsRender()) return;
-    // The bar has faded and its last frame is painted; from here on nothing moves.
-    framesWhenStill = host_->framesPresented();
-    timer.invalidate();
-    quit = loop_.scheduleTimer(0.2, runloop::Repeat::once, [](runloop::Timer&) { pushQuit(); });
-  });
-  host_->run();
-  ASSERT_TRUE(framesWhenStill.has_value());
+  ASSERT_TRUE(runUntilStill());
+  // The bar has faded and its last frame is painted.
+  EXPECT_EQ(loop_.pendingActivities(), 0);
+  EXPECT_FALSE(window_->needsRender());
   // The first frame, the wheel's, and the frames of the fade.
-  EXPECT_GE(*framesWhenStill, 4);
-  EXPECT_EQ(host_->framesPresented(), *framesWhenStill) << "a still screen paints nothing";
+  const int framesWhenStill = host_->framesPresented();
+  EXPECT_GE(framesWhenStill, 4);
+  turn();
+  EXPECT_EQ(host_->framesPresented(), framesWhenStill) << "a still screen paints nothing";
 }
 
 TEST(FrameBeat, KeepsSixtyFramesASecondThroughWaitsOfWholeMilliseconds) {
