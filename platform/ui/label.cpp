@@ -54,16 +54,21 @@ void Label::setTextAlignment(graphics::TextAlignment alignment) {
 }
 
 graphics::TextLayout& Label::textLayout() {
+  if (!layout_) layout_ = std::make_unique<graphics::TextLayout>();
   // Each setter only compares; the layout is rebuilt on the next use when one differs.
   const base::Size size = bounds().size;
-  layout_.setText(text_);
-  layout_.setFont(font_);
-  layout_.setWidth(size.width);
-  layout_.setMaxLines(numberOfLines_ < 0 ? 0 : numberOfLines_);
-  layout_.setMaxHeight(size.height);
-  layout_.setLineBreakMode(lineBreakMode_);
-  layout_.setAlignment(textAlignment_);
-  return layout_;
+  layout_->setText(text_);
+  layout_->setFont(font_);
+  layout_->setWidth(size.width);
+  layout_->setMaxLines(numberOfLines_ < 0 ? 0 : numberOfLines_);
+  layout_->setMaxHeight(size.height);
+  layout_->setLineBreakMode(lineBreakMode_);
+  layout_->setAlignment(textAlignment_);
+  return *layout_;
+}
+
+void Label::didMoveToWindow() {
+  if (window() == nullptr) layout_.reset();
 }
 
 base::Rect Label::textRect() {

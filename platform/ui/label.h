@@ -1,5 +1,6 @@
 #pragma once
 
+#include <memory>
 #include <string>
 
 #include "platform/base/color.h"
@@ -11,9 +12,12 @@ namespace ui {
 
 // A text in a frame, as the old platform's label: one line by default, centred vertically,
 // cut at the line count (0: as many as fit the frame) with an ellipsis when the break mode
-// truncates. Lays its text out with the same engine that graphics::measureText uses, and
-// only again when the text, font, width or a layout setting changes. The background is
-// opaque white by default; takes no touches by default.
+// truncates. Lays its text out with the same engine that graphics::measureText uses, when
+// it is first drawn or asked where its text lies, and again only when the text, font, width
+// or a layout setting changes; it lets the layout go when it leaves its window, so that only
+// labels in sight hold one (a catalogue keeps hundreds of thousands of labels, of which a
+// few rows are shown). The background is opaque white by default; takes no touches by
+// default.
 class Label : public View {
  public:
   Label();
@@ -49,6 +53,9 @@ class Label : public View {
   void drawContent(graphics::Canvas& canvas) override;
   bool drawsLayeredContent() const override;
 
+ protected:
+  void didMoveToWindow() override;
+
  private:
   void changed();
 
@@ -60,7 +67,7 @@ class Label : public View {
   int numberOfLines_ = 1;
   graphics::LineBreakMode lineBreakMode_ = graphics::LineBreakMode::tailTruncation;
   graphics::TextAlignment textAlignment_ = graphics::TextAlignment::left;
-  graphics::TextLayout layout_;
+  std::unique_ptr<graphics::TextLayout> layout_;
 };
 
 }  // namespace ui

@@ -43,19 +43,32 @@ bool animates(const std::optional<AnimatedValue<T>>& animation, runloop::Seconds
   return animation && (!animation->timing->committed || time < animation->timing->start + animation->timing->duration);
 }
 
+}  // namespace
+
+struct View::Animations {
+  std::optional<AnimatedValue<base::Rect>> frame;
+  std::optional<AnimatedValue<float>> alpha;
+};
+
 // Inside an animation block the drawing starts from what is shown now; outside one a change
 // shows at once.
 template <typename T>
-void recordChange(std::optional<AnimatedValue<T>>& animation, const T& shown) {
+void View::recordChange(std::optional<AnimatedValue<T>> Animations::*property, const T& shown) {
   std::shared_ptr<const AnimationTiming> timing = Animation::recordingTiming();
   if (!timing) {
-    animation.reset();
-  } else if (!animation || animation->timing != timing) {
-    animation = AnimatedValue<T>{shown, std::move(timing)};
+    if (!animations_) return;
+    (*animations_.*property).reset();
+    if (!animations_->frame && !animations_->alpha) animations_.reset();
+    return;
   }
+  if (!animations_) animations_ = std::make_unique<Animations>();
+  std::optional<AnimatedValue<T>>& animation = *animations_.*property;
+  if (!animation || animation->timing != timing) animation = AnimatedValue<T>{shown, std::move(timing)};
 }
 
-}  // namespace
+View::View() = default;
+
+View::View(base::Rect frame) : frame_(frame) {}
 
 View::~View() {
   for (const std::shared_ptr<View>& subview : subviews_) {
@@ -76,7 +89,7 @@ std::string View::kind() const {
 runloop::Seconds View::currentTime() { return runloop::RunLoop::exists() ? runloop::RunLoop::main().now() : 0; }
 
 void View::setFrame(base::Rect frame) {
-  recordChange(frameAnimation_, presentationFrame());
+  recordChange(&Animations::frame, presentationFrame());
   const bool resized = frame.size != frame_.size;
   frame_ = frame;
   if (resized) {
@@ -96,7 +109,7 @@ void View::setBackgroundColor(base::Color color) {
 }
 
 void View::setAlpha(float alpha) {
-  recordChange(alphaAnimation_, presentationAlpha());
+  recordChange(&Animations::alpha, presentationAlpha());
   alpha_ = alpha;
   setNeedsRender();
 }
@@ -318,12 +331,16 @@ void View::wheelScrolled(base::Point steps) {
   }
 }
 
-base::Rect View::presentationFrame(runloop::Seconds time) const { return presented(frameAnimation_, frame_, time); }
+base::Rect View::presentationFrame(runloop::Seconds time) const {
+  return animations_ ? presented(animations_->frame, frame_, time) : frame_;
+}
 
-float View::presentationAlpha(runloop::Seconds time) const { return presented(alphaAnimation_, alpha_, time); }
+float View::presentationAlpha(runloop::Seconds time) const {
+  return animations_ ? presented(animations_->alpha, alpha_, time) : alpha_;
+}
 
 bool View::isAnimating(runloop::Seconds time) const {
-  return animates(frameAnimation_, time) || animates(alphaAnimation_, time);
+  return animations_ && (animates(animations_->frame, time) || animates(animations_->alpha, time));
 }
 
 void View::notifyMovedToWindow() {

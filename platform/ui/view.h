@@ -27,8 +27,8 @@ class Window;
 // Main thread only.
 class View : public std::enable_shared_from_this<View> {
  public:
-  View() = default;
-  explicit View(base::Rect frame) : frame_(frame) {}
+  View();
+  explicit View(base::Rect frame);
   virtual ~View();
   View(const View&) = delete;
   View& operator=(const View&) = delete;
@@ -169,8 +169,12 @@ class View : public std::enable_shared_from_this<View> {
   View* superview_ = nullptr;
   std::vector<std::shared_ptr<View>> subviews_;
 
-  std::optional<AnimatedValue<base::Rect>> frameAnimation_;
-  std::optional<AnimatedValue<float>> alphaAnimation_;
+  // Only while a change of the frame or the alpha is recorded or still running: most views
+  // never animate, and a catalogue has hundreds of thousands of them.
+  struct Animations;
+  template <typename T>
+  void recordChange(std::optional<AnimatedValue<T>> Animations::*property, const T& shown);
+  std::unique_ptr<Animations> animations_;
 };
 
 }  // namespace ui

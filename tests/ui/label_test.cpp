@@ -195,6 +195,41 @@ TEST_F(LabelTest, ChangingTheTextAsksForARender) {
   EXPECT_TRUE(window().needsRender());
 }
 
+// A label lets its layout go when it leaves its window: back in one, it lays its text out
+// again, also after changes made while it was away.
+TEST_F(LabelTest, ALabelThatLeftItsWindowDrawsAsBeforeWhenItComesBack) {
+  const auto samePixels = [](const testsupport::Screen& a, const testsupport::Screen& b) {
+    for (int y = 0; y < a.pixelHeight(); ++y) {
+      for (int x = 0; x < a.pixelWidth(); ++x) {
+        if (!(a.pixel(x, y) == b.pixel(x, y))) return testing::AssertionFailure() << "differs at " << x << ", " << y;
+      }
+    }
+    return testing::AssertionSuccess();
+  };
+  auto travelling = label({20, 20, 200, 60}, kLongName, Font::named("Helvetica-Bold", 15));
+  travelling->setNumberOfLines(2);
+  travelling->setShadowColor({1, 1, 1, 0.8f});
+  travelling->setShadowOffset({0, 1});
+  const testsupport::Screen before = render();
+
+  travelling->removeFromSuperview();
+  EXPECT_FALSE(render().hasInk({0, 0, 320, 480}, kPaper));
+  page->addSubview(travelling);
+  EXPECT_TRUE(samePixels(render(), before));
+
+  travelling->removeFromSuperview();
+  travelling->setText("Short");
+  travelling->setFont(Font::named("Helvetica", 20));
+  page->addSubview(travelling);
+  const testsupport::Screen changed = render();
+  travelling->removeFromSuperview();
+  auto fresh = label({20, 20, 200, 60}, "Short", Font::named("Helvetica", 20));
+  fresh->setNumberOfLines(2);
+  fresh->setShadowColor({1, 1, 1, 0.8f});
+  fresh->setShadowOffset({0, 1});
+  EXPECT_TRUE(samePixels(render(), changed));
+}
+
 TEST_F(LabelTest, AnEmptyLabelDrawsOnlyItsBackground) {
   label({0, 0, 100, 30}, "");
   EXPECT_FALSE(render().hasInk({0, 0, 320, 480}, kPaper));
