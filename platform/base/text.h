@@ -1,5 +1,6 @@
 #pragma once
 
+#include <cstddef>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -17,6 +18,8 @@ bool isAsciiSpace(char c);
 std::string_view trim(std::string_view text);
 std::string toLowerAscii(std::string_view text);
 bool equalsIgnoringCase(std::string_view a, std::string_view b);
+// Equal for texts that equalsIgnoringCase finds equal: for hash tables keyed so.
+std::size_t hashIgnoringCase(std::string_view text);
 bool contains(std::string_view text, std::string_view part);
 
 }  // namespace base

@@ -196,6 +196,11 @@ std::optional<base::Bytes> UserDefaults::data(std::string_view key) const {
   return *value->bytes;
 }
 
+std::shared_ptr<const base::Bytes> UserDefaults::sharedData(std::string_view key) const {
+  const auto value = find(key, ValueType::data);
+  return value ? value->bytes : nullptr;
+}
+
 std::optional<std::string> UserDefaults::text(std::string_view key) const {
   const auto value = find(key, ValueType::text);
   if (!value) return std::nullopt;

@@ -74,6 +74,9 @@ class UserDefaults {
   UserDefaults& operator=(const UserDefaults&) = delete;
 
   std::optional<base::Bytes> data(std::string_view key) const;
+  // The same bytes without a copy, for values of megabytes; null where data() gives nothing.
+  // They stay as they are, also when the key is written again.
+  std::shared_ptr<const base::Bytes> sharedData(std::string_view key) const;
   std::optional<std::string> text(std::string_view key) const;
   bool contains(std::string_view key) const;
 

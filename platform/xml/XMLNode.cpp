@@ -21,14 +21,47 @@ namespace {
 // Blank text is dropped (pugixml's default), which is what makes it take none.
 constexpr unsigned kParseOptions = pugi::parse_default | pugi::parse_comments | pugi::parse_pi;
 
-class StringWriter final : public pugi::xml_writer {
+class SizeWriter final : public pugi::xml_writer {
  public:
-  explicit StringWriter(std::string& text) : text_(text) {}
-  void write(const void* data, size_t size) override { text_.append(static_cast<const char*>(data), size); }
+  void write(const void* data, size_t size) override {
+    (void)data;
+    size_ += size;
+  }
+  std::size_t size() const { return size_; }
 
  private:
-  std::string& text_;
+  std::size_t size_ = 0;
 };
+
+template <typename Buffer>
+class BufferWriter final : public pugi::xml_writer {
+ public:
+  explicit BufferWriter(Buffer& buffer) : buffer_(buffer) {}
+  void write(const void* data, size_t size) override {
+    const auto* bytes = static_cast<const typename Buffer::value_type*>(data);
+    buffer_.insert(buffer_.end(), bytes, bytes + size);
+  }
+
+ private:
+  Buffer& buffer_;
+};
+
+void writeIndented(pugi::xml_node node, pugi::xml_writer& writer) {
+  node.print(writer, "  ", pugi::format_indent, pugi::encoding_utf8);
+}
+
+// Measured first, so that the buffer is made once at its size.
+template <typename Buffer>
+Buffer indentedText(pugi::xml_node node) {
+  Buffer text;
+  if (!node) return text;
+  SizeWriter size;
+  writeIndented(node, size);
+  text.reserve(size.size());
+  BufferWriter<Buffer> writer(text);
+  writeIndented(node, writer);
+  return text;
+}
 
 bool isElementNamed(pugi::xml_node node, std::string_view name) {
   return node.type() == pugi::node_element && base::equalsIgnoringCase(node.name(), name);
@@ -138,16 +171,27 @@ class BlankTextFinder final : public pugi::xml_tree_walker {
   std::vector<pugi::xml_node> found;
 };
 
-void dropBlankText(pugi::xml_document& document) {
+// Blank text is not kept, so every child node takes a content position.
+template <typename Visit>
+void forEachContent(pugi::xml_node parent, Visit visit) {
+  int position = 0;
+  for (pugi::xml_node child : parent.children()) visit(child, position++);
+}
+
+// In the top-level nodes from first on, and all they hold.
+void dropBlankText(pugi::xml_node first) {
   BlankTextFinder finder;
-  document.traverse(finder);
+  for (pugi::xml_node top = first; top; top = top.next_sibling()) {
+    finder.for_each(top);
+    top.traverse(finder);
+  }
   for (pugi::xml_node text : finder.found) text.parent().remove_child(text);
 }
 
-// The child elements of one parent with their content positions.
+// The child elements of one parent, and their content positions once one is asked for.
 struct ChildIndex {
   std::vector<pugi::xml_node> elements;
-  std::unordered_map<pugi::xml_node_struct*, int> positions;
+  std::optional<std::unordered_map<pugi::xml_node_struct*, int>> positions;
 };
 
 }  // namespace
@@ -159,21 +203,26 @@ struct XMLNode::Tree {
   pugi::xml_node detached;
   std::unordered_map<pugi::xml_node_struct*, ChildIndex> childIndexes;
 
-  const ChildIndex& childIndexOf(pugi::xml_node parent) {
+  ChildIndex& childIndexOf(pugi::xml_node parent) {
     auto [entry, isNew] = childIndexes.try_emplace(parent.internal_object());
     ChildIndex& index = entry->second;
     if (isNew) {
-      // Blank text is not kept, so every child node takes a position.
-      int position = 0;
       for (pugi::xml_node child : parent.children()) {
-        if (child.type() == pugi::node_element) {
-          index.elements.push_back(child);
-          index.positions.emplace(child.internal_object(), position);
-        }
-        ++position;
+        if (child.type() == pugi::node_element) index.elements.push_back(child);
       }
     }
     return index;
+  }
+
+  const std::unordered_map<pugi::xml_node_struct*, int>& positionsOf(pugi::xml_node parent) {
+    ChildIndex& index = childIndexOf(parent);
+    if (!index.positions) {
+      index.positions.emplace();
+      forEachContent(parent, [&](pugi::xml_node child, int position) {
+        if (child.type() == pugi::node_element) index.positions->emplace(child.internal_object(), position);
+      });
+    }
+    return *index.positions;
   }
 
   void structureChanged() { childIndexes.clear(); }
@@ -190,6 +239,15 @@ XMLNode::XMLNode(std::shared_ptr<Tree> tree, pugi::xml_node_struct* node) : tree
 XMLNode XMLNode::sameTree(pugi::xml_node_struct* node) const { return node ? XMLNode(tree_, node) : XMLNode(); }
 
 XMLNode XMLNode::parseString(std::string_view text, std::string_view rootName, XMLResults* results) {
+  return parseInto(std::make_shared<Tree>(), text, rootName, results);
+}
+
+XMLNode XMLNode::parseAlongside(std::string_view text, std::string_view rootName, XMLResults* results) const {
+  return parseInto(isEmpty() ? std::make_shared<Tree>() : tree_, text, rootName, results);
+}
+
+XMLNode XMLNode::parseInto(std::shared_ptr<Tree> tree, std::string_view text, std::string_view rootName,
+                           XMLResults* results) {
   XMLResults ignored;
   XMLResults& outcome = results ? *results : ignored;
   outcome = {};
@@ -197,29 +255,31 @@ XMLNode XMLNode::parseString(std::string_view text, std::string_view rootName, X
     outcome = {XMLError::invalidUtf8, "the text is not valid UTF-8"};
     return {};
   }
-  auto tree = std::make_shared<Tree>();
+  pugi::xml_document& document = tree->document;
+  const pugi::xml_node before = document.last_child();
+  // The buffer is copied either way; a fresh tree is loaded, a tree in use takes the text
+  // behind what it holds.
   const pugi::xml_parse_result parsed =
-      tree->document.load_buffer(text.data(), text.size(), kParseOptions, pugi::encoding_utf8);
-  if (parsed.status == pugi::status_no_document_element) {
-    outcome = {XMLError::noElement, parsed.description()};
-    return {};
-  }
-  if (!parsed) {
-    outcome = malformedAt(parsed.offset, text, parsed.description());
-    return {};
-  }
+      before ? document.append_buffer(text.data(), text.size(), kParseOptions, pugi::encoding_utf8)
+             : document.load_buffer(text.data(), text.size(), kParseOptions, pugi::encoding_utf8);
+  const pugi::xml_node first = before ? before.next_sibling() : document.first_child();
+  const auto refuse = [&](XMLResults why) {
+    outcome = std::move(why);
+    while (pugi::xml_node added = before ? before.next_sibling() : document.first_child()) document.remove_child(added);
+    return XMLNode();
+  };
+  if (parsed.status == pugi::status_no_document_element) return refuse({XMLError::noElement, parsed.description()});
+  if (!parsed) return refuse(malformedAt(parsed.offset, text, parsed.description()));
   if (text.find("&#") != std::string_view::npos) {
     if (const std::optional<std::ptrdiff_t> offset = refusedReferenceOffset(text)) {
-      outcome = malformedAt(*offset, text, "character reference to U+0000, a surrogate or past U+10FFFF");
-      return {};
+      return refuse(malformedAt(*offset, text, "character reference to U+0000, a surrogate or past U+10FFFF"));
     }
-    dropBlankText(tree->document);
+    dropBlankText(first);
   }
-  for (pugi::xml_node top : tree->document.children()) {
+  for (pugi::xml_node top = first; top; top = top.next_sibling()) {
     if (isElementNamed(top, rootName)) return XMLNode(std::move(tree), top.internal_object());
   }
-  outcome = {XMLError::rootNotFound, "no root element named \"" + std::string(rootName) + "\""};
-  return {};
+  return refuse({XMLError::rootNotFound, "no root element named \"" + std::string(rootName) + "\""});
 }
 
 std::string XMLNode::name() const { return pugi::xml_node(node_).name(); }
@@ -268,9 +328,17 @@ XMLNode XMLNode::childWithAttribute(std::string_view tag, std::string_view attri
 
 int XMLNode::positionOfChild(const XMLNode& child) const {
   if (isEmpty() || child.isEmpty() || child.tree_ != tree_) return -1;
-  const auto& positions = tree_->childIndexOf(pugi::xml_node(node_)).positions;
+  const auto& positions = tree_->positionsOf(pugi::xml_node(node_));
   const auto found = positions.find(child.node_);
   return found == positions.end() ? -1 : found->second;
+}
+
+void XMLNode::forEachChild(std::string_view name,
+                           const std::function<void(const XMLNode& child, int position)>& visit) const {
+  if (isEmpty()) return;
+  forEachContent(pugi::xml_node(node_), [&](pugi::xml_node child, int position) {
+    if (isElementNamed(child, name)) visit(sameTree(child.internal_object()), position);
+  });
 }
 
 int XMLNode::attributeCount() const {
@@ -286,6 +354,14 @@ std::string XMLNode::attributeValue(int position) const {
 
 std::string XMLNode::attributeValue(std::string_view name) const {
   return attributeNamed(pugi::xml_node(node_), name).value();
+}
+
+std::string_view XMLNode::attributeNameView(int position) const {
+  return attributeAt(pugi::xml_node(node_), position).name();
+}
+
+std::string_view XMLNode::attributeValueView(int position) const {
+  return attributeAt(pugi::xml_node(node_), position).value();
 }
 
 XMLNode XMLNode::addChild(const XMLNode& child, int position) {
@@ -326,11 +402,8 @@ void XMLNode::release() {
   node_ = nullptr;
 }
 
-std::string XMLNode::toIndentedString() const {
-  std::string text;
-  StringWriter writer(text);
-  if (!isEmpty()) pugi::xml_node(node_).print(writer, "  ", pugi::format_indent, pugi::encoding_utf8);
-  return text;
-}
+std::string XMLNode::toIndentedString() const { return indentedText<std::string>(pugi::xml_node(node_)); }
+
+base::Bytes XMLNode::toIndentedBytes() const { return indentedText<base::Bytes>(pugi::xml_node(node_)); }
 
 }  // namespace xml

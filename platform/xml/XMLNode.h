@@ -1,9 +1,11 @@
 #pragma once
 
+#include <functional>
 #include <memory>
 #include <string>
 #include <string_view>
 
+#include "platform/base/bytes.h"
 #include "platform/xml/XMLResults.h"
 
 namespace pugi {
@@ -37,6 +39,10 @@ class XMLNode {
   // A character reference to U+0000, to a surrogate or past U+10FFFF does not parse: it
   // could not be written back and read again.
   static XMLNode parseString(std::string_view text, std::string_view rootName, XMLResults* results = nullptr);
+  // As parseString, into the tree that holds this node (a new tree when this is the empty
+  // node): the two documents then share one life, and addChild between them moves a node
+  // rather than copying it.
+  XMLNode parseAlongside(std::string_view text, std::string_view rootName, XMLResults* results = nullptr) const;
 
   bool isEmpty() const { return node_ == nullptr; }
   std::string name() const;
@@ -66,6 +72,10 @@ class XMLNode {
   // or child is not a child of this element.
   int positionOfChild(const XMLNode& child) const;
 
+  // Calls visit with each child element named name, in document order, and its content
+  // position: one walk, where childNode and positionOfChild would look each one up.
+  void forEachChild(std::string_view name, const std::function<void(const XMLNode& child, int position)>& visit) const;
+
   // Attributes by their position in the element, from 0; past the last, below 0 and on the
   // empty node the name and value are the empty text.
   int attributeCount() const;
@@ -73,6 +83,10 @@ class XMLNode {
   std::string attributeValue(int position) const;
   // The value of the first attribute named name, or the empty text.
   std::string attributeValue(std::string_view name) const;
+  // The same texts without a copy: valid while this element's tree lives and the attribute
+  // is not changed.
+  std::string_view attributeNameView(int position) const;
+  std::string_view attributeValueView(int position) const;
 
   // Takes child out of its parent, in this tree or another one, and places it before the
   // content now at position; at the end when position is below 0 or not below the content
@@ -98,11 +112,16 @@ class XMLNode {
   // This element and everything it holds as indented UTF-8 XML text, without a declaration;
   // parsing it gives the same tree. The empty text for the empty node.
   std::string toIndentedString() const;
+  // The same text as bytes, in a buffer of exactly its length: a document of tens of
+  // megabytes is written without spare room or a copy.
+  base::Bytes toIndentedBytes() const;
 
  private:
   struct Tree;
 
   XMLNode(std::shared_ptr<Tree> tree, pugi::xml_node_struct* node);
+  static XMLNode parseInto(std::shared_ptr<Tree> tree, std::string_view text, std::string_view rootName,
+                           XMLResults* results);
   XMLNode sameTree(pugi::xml_node_struct* node) const;
 
   std::shared_ptr<Tree> tree_;

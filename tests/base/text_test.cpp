@@ -61,6 +61,9 @@ TEST(Text, TrimsAndFoldsAsciiOnly) {
   EXPECT_EQ(toLowerAscii("MeNU \xC3\x89"), "menu \xC3\x89");
   EXPECT_TRUE(equalsIgnoringCase("Identity", "IDENTITY"));
   EXPECT_FALSE(equalsIgnoringCase("quiz", "quizzes"));
+  EXPECT_EQ(hashIgnoringCase("Quiz_7 \xC3\x89"), hashIgnoringCase("qUIZ_7 \xC3\x89"));
+  EXPECT_NE(hashIgnoringCase("quiz_7"), hashIgnoringCase("quiz_8"));
+  EXPECT_NE(hashIgnoringCase("\xC3\x89"), hashIgnoringCase("\xC3\xA9")) << "only ASCII letters fold";
   EXPECT_TRUE(contains("xx<menu version", "<menu"));
   EXPECT_FALSE(contains("<MENU", "<menu"));
 }

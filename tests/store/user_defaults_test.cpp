@@ -86,15 +86,22 @@ TEST_F(UserDefaultsTest, ValuesKeepTheirType) {
   store.setText("menu_date", "01/02/2024");
 
   EXPECT_EQ(store.data("menu_version"), bytesFromString("1"));
+  const std::shared_ptr<const base::Bytes> shared = store.sharedData("menu_version");
+  ASSERT_NE(shared, nullptr);
+  EXPECT_EQ(*shared, bytesFromString("1"));
   EXPECT_EQ(store.text("menu_version"), std::nullopt);
   EXPECT_EQ(store.text("menu_date"), "01/02/2024");
   EXPECT_EQ(store.data("menu_date"), std::nullopt);
+  EXPECT_EQ(store.sharedData("menu_date"), nullptr);
+  EXPECT_EQ(store.sharedData("missing"), nullptr);
   EXPECT_TRUE(store.contains("menu_version"));
   EXPECT_TRUE(store.contains("menu_date"));
 
   store.setText("menu_version", "2");
   EXPECT_EQ(store.text("menu_version"), "2");
   EXPECT_EQ(store.data("menu_version"), std::nullopt);
+  EXPECT_EQ(store.sharedData("menu_version"), nullptr);
+  EXPECT_EQ(*shared, bytesFromString("1")) << "bytes handed out stay as they were";
   store.synchronise();
   StoreFile disk(file());
   EXPECT_EQ(disk.typeOf("menu_version"), "text");

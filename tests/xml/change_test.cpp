@@ -65,6 +65,28 @@ TEST(XMLAddChild, TheMovedSubtreeNeedsNothingOfItsFormerTree) {
   EXPECT_EQ(XMLNode::parseString(stored.toIndentedString(), "menu").childCount(), 3);
 }
 
+// A document parsed alongside another shares its tree: what moves between them is the node
+// itself, and every handle on it follows it.
+TEST(XMLAddChild, MovesBetweenDocumentsOfOneTreeWithoutACopy) {
+  XMLNode stored = parsed(kStored, "menu");
+  XMLResults results;
+  XMLNode received = stored.parseAlongside(kReceived, "menu", &results);
+  ASSERT_TRUE(results.succeeded()) << results.message;
+  XMLNode ui = received.childNode("ui");
+  const XMLNode table = ui.childNode("table");
+  const XMLNode added = stored.addChild(ui);
+  EXPECT_EQ(childTags(stored), "old ui old quizzes new ui ");
+  EXPECT_EQ(stored.positionOfChild(ui), 3) << "the received handle is the placed node";
+  EXPECT_EQ(stored.positionOfChild(added), 3);
+  EXPECT_TRUE(ui.updateAttribute("changed", "t", "t"));
+  EXPECT_EQ(stored.childNode("ui", 1).attributeValue(0), "changed");
+  EXPECT_EQ(table.attributeValue(0), "table");
+  EXPECT_EQ(childTags(received), "new quizzes ");
+  received.release();
+  EXPECT_EQ(XMLNode::parseString(stored.toIndentedString(), "menu").childNode("ui", 1).childNode("table").attributeValue(0),
+            "table");
+}
+
 TEST(XMLAddChild, MovesWithinOneTree) {
   XMLNode root = parsed("<r><a n=\"a\"><b n=\"b\"/></a><c n=\"c\"/></r>", "r");
   XMLNode b = root.childNode("a").childNode("b");

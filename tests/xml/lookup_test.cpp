@@ -86,6 +86,17 @@ TEST(XMLLookup, PositionCountsElementsCommentsAndNonBlankText) {
     EXPECT_EQ(list.childNodeAt(i).attributeValue("identity"), identities[i]);
   }
   EXPECT_EQ(list.positionOfChild(list.childWithAttribute("quiz", "identity", "P4")), 4);
+
+  std::string walked;
+  list.forEachChild("QUIZ", [&](const XMLNode& child, int position) {
+    EXPECT_EQ(position, list.positionOfChild(child));
+    walked += child.attributeValue("identity") + "@" + std::to_string(position) + " ";
+  });
+  EXPECT_EQ(walked, "p0@0 p2@2 p4@4 p8@8 ");
+  int visits = 0;
+  list.forEachChild("missing", [&](const XMLNode&, int) { ++visits; });
+  XMLNode().forEachChild("quiz", [&](const XMLNode&, int) { ++visits; });
+  EXPECT_EQ(visits, 0);
 }
 
 TEST(XMLLookup, PositionIsMinusOneForEmptyNodesAndStrangers) {
@@ -139,11 +150,16 @@ TEST(XMLLookup, AttributesByPositionAndByName) {
   for (int i = 0; i < 4; ++i) {
     EXPECT_EQ(quiz.attributeName(i), names[i]);
     EXPECT_EQ(quiz.attributeValue(i), values[i]);
+    EXPECT_EQ(quiz.attributeNameView(i), names[i]);
+    EXPECT_EQ(quiz.attributeValueView(i), values[i]);
   }
   for (int past : {-1, 4, 7, 1 << 30}) {
     EXPECT_EQ(quiz.attributeName(past), "") << past;
     EXPECT_EQ(quiz.attributeValue(past), "") << past;
+    EXPECT_EQ(quiz.attributeNameView(past), "") << past;
+    EXPECT_EQ(quiz.attributeValueView(past), "") << past;
   }
+  EXPECT_EQ(XMLNode().attributeValueView(0), "");
   EXPECT_EQ(quiz.attributeValue("DESCRIPTION"), "d");
   EXPECT_EQ(quiz.attributeValue("missing"), "");
 }
@@ -168,6 +184,7 @@ TEST(XMLLookup, EveryLookupOnTheEmptyNodeIsEmptyAgain) {
     EXPECT_EQ(node.attributeValue("v"), "");
     EXPECT_EQ(node.positionOfChild(node), -1);
     EXPECT_EQ(node.toIndentedString(), "");
+    EXPECT_TRUE(node.toIndentedBytes().empty());
   }
   EXPECT_FALSE(root.childNode("ui").childNode("table").isEmpty()) << "an element without content is not empty";
 }

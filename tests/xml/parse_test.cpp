@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <functional>
 #include <string>
 #include <string_view>
 
@@ -8,6 +9,32 @@
 
 namespace xml {
 namespace {
+
+// A document of the same root name, for texts parsed alongside it.
+constexpr std::string_view kNeighbour =
+    "<menu version=\"0\"><quizzes><quiz identity=\"n\"/></quizzes><!-- kept --> text </menu>";
+
+// Runs check on what each way of parsing the text gives: on its own, and into a tree that
+// holds a document already, which comes out of it unchanged whatever the text.
+void forEachParse(std::string_view text, std::string_view rootName,
+                  const std::function<void(const XMLNode& root, const XMLResults& results)>& check) {
+  {
+    SCOPED_TRACE("on its own");
+    XMLResults results;
+    const XMLNode root = XMLNode::parseString(text, rootName, &results);
+    check(root, results);
+  }
+  {
+    SCOPED_TRACE("alongside another document");
+    const XMLNode neighbour = XMLNode::parseString(kNeighbour, "menu");
+    const std::string before = neighbour.toIndentedString();
+    XMLResults results;
+    const XMLNode root = neighbour.parseAlongside(text, rootName, &results);
+    check(root, results);
+    EXPECT_EQ(neighbour.toIndentedString(), before);
+    EXPECT_EQ(neighbour.childNode("quizzes").childCount(), 1);
+  }
+}
 
 TEST(XMLParse, FindsTheTopLevelElementOfTheGivenNameInAnyCase) {
   struct Case {
@@ -24,12 +51,12 @@ TEST(XMLParse, FindsTheTopLevelElementOfTheGivenNameInAnyCase) {
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.text);
-    XMLResults results;
-    const XMLNode root = XMLNode::parseString(c.text, c.rootName, &results);
-    EXPECT_TRUE(results.succeeded());
-    EXPECT_EQ(results.message, "");
-    ASSERT_FALSE(root.isEmpty());
-    EXPECT_EQ(root.attributeValue(0), "3");
+    forEachParse(c.text, c.rootName, [](const XMLNode& root, const XMLResults& results) {
+      EXPECT_TRUE(results.succeeded());
+      EXPECT_EQ(results.message, "");
+      ASSERT_FALSE(root.isEmpty());
+      EXPECT_EQ(root.attributeValue(0), "3");
+    });
   }
 }
 
@@ -54,12 +81,13 @@ TEST(XMLParse, ReportsWhyItGaveTheEmptyNode) {
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.text);
-    XMLResults results;
-    EXPECT_TRUE(XMLNode::parseString(c.text, "menu", &results).isEmpty());
-    EXPECT_EQ(results.error, c.error);
-    EXPECT_FALSE(results.succeeded());
-    EXPECT_NE(results.message, "");
-    EXPECT_EQ(results.line, c.line);
+    forEachParse(c.text, "menu", [&](const XMLNode& root, const XMLResults& results) {
+      EXPECT_TRUE(root.isEmpty());
+      EXPECT_EQ(results.error, c.error);
+      EXPECT_FALSE(results.succeeded());
+      EXPECT_NE(results.message, "");
+      EXPECT_EQ(results.line, c.line);
+    });
   }
 }
 
@@ -115,11 +143,12 @@ TEST(XMLParse, ARefusedCharacterReferenceMakesTheDocumentMalformed) {
   for (const Case& c : cases) {
     SCOPED_TRACE(c.text);
     ASSERT_FALSE(c.text.empty());
-    XMLResults results;
-    EXPECT_TRUE(XMLNode::parseString(c.text, "menu", &results).isEmpty());
-    EXPECT_EQ(results.error, XMLError::malformed);
-    EXPECT_EQ(results.line, c.line);
-    EXPECT_EQ(results.column, c.column);
+    forEachParse(c.text, "menu", [&](const XMLNode& root, const XMLResults& results) {
+      EXPECT_TRUE(root.isEmpty());
+      EXPECT_EQ(results.error, XMLError::malformed);
+      EXPECT_EQ(results.line, c.line);
+      EXPECT_EQ(results.column, c.column);
+    });
   }
 }
 
@@ -144,15 +173,16 @@ TEST(XMLParse, ReferencesToTheCharactersAroundTheRefusedOnesReadAndWriteBack) {
 }
 
 TEST(XMLParse, TextThatReferencesMakeBlankIsDroppedAsBlankTextIs) {
-  const XMLNode root = XMLNode::parseString(
+  forEachParse(
       "<menu><newest>&#32;&#x9;&#10;&#13;<quiz identity=\"a\"/> &#32; <quiz identity=\"b\"/>&#32;x</newest></menu>",
-      "menu");
-  const XMLNode newest = root.childNode("newest");
-  EXPECT_EQ(newest.positionOfChild(newest.childNode("quiz", 0)), 0);
-  EXPECT_EQ(newest.positionOfChild(newest.childNode("quiz", 1)), 1);
-  const std::string written = root.toIndentedString();
-  EXPECT_EQ(XMLNode::parseString(written, "menu").toIndentedString(), written);
-  EXPECT_NE(written.find(" x"), std::string::npos) << "text that is not blank keeps its spaces";
+      "menu", [](const XMLNode& root, const XMLResults&) {
+        const XMLNode newest = root.childNode("newest");
+        EXPECT_EQ(newest.positionOfChild(newest.childNode("quiz", 0)), 0);
+        EXPECT_EQ(newest.positionOfChild(newest.childNode("quiz", 1)), 1);
+        const std::string written = root.toIndentedString();
+        EXPECT_EQ(XMLNode::parseString(written, "menu").toIndentedString(), written);
+        EXPECT_NE(written.find(" x"), std::string::npos) << "text that is not blank keeps its spaces";
+      });
 }
 
 // Serialising and reading back must give the same tree; a second serialisation of the
@@ -170,6 +200,10 @@ TEST(XMLSerialise, ReadsBackAsTheSameTree) {
   ASSERT_TRUE(quiz.updateAttribute(tricky, "name", "name"));
   const std::string written = original.toIndentedString();
   EXPECT_NE(written.find('\n'), std::string::npos) << "indented";
+
+  const base::Bytes bytes = original.toIndentedBytes();
+  EXPECT_EQ(base::viewOf(bytes), written);
+  EXPECT_EQ(bytes.capacity(), bytes.size());
 
   XMLResults results;
   const XMLNode reread = XMLNode::parseString(written, "menu", &results);
