@@ -7,23 +7,32 @@ namespace {
 constexpr std::string_view kQuizTag = "quiz";
 constexpr std::string_view kIdentityAttribute = "identity";
 
+const QuizIdentityIndex::Entry kNoEntry;
+
 }  // namespace
 
+std::size_t QuizIdentityIndex::CaseFoldedHash::operator()(std::string_view text) const {
+  return base::hashIgnoringCase(text);
+}
+
+bool QuizIdentityIndex::CaseFoldedEqual::operator()(std::string_view a, std::string_view b) const {
+  return base::equalsIgnoringCase(a, b);
+}
+
 QuizIdentityIndex::QuizIdentityIndex(const xml::XMLNode& list) {
-  // Sibling steps walk the list once; no index of all its children is needed.
-  for (xml::XMLNode element = list.childNode(kQuizTag); !element.isEmpty(); element = element.nextSibling(kQuizTag)) {
+  list.forEachChild(kQuizTag, [this](const xml::XMLNode& element, int position) {
     // Any attribute named identity may make the match, as in childWithAttribute; the first
     // element to name an identity keeps it.
     const int attributes = element.attributeCount();
-    for (int position = 0; position < attributes; ++position) {
-      if (base::equalsIgnoringCase(element.attributeName(position), kIdentityAttribute)) {
-        elements_.try_emplace(base::toLowerAscii(element.attributeValue(position)), element);
+    for (int index = 0; index < attributes; ++index) {
+      if (base::equalsIgnoringCase(element.attributeNameView(index), kIdentityAttribute)) {
+        entries_.try_emplace(element.attributeValueView(index), Entry{element, position});
       }
     }
-  }
+  });
 }
 
-xml::XMLNode QuizIdentityIndex::find(std::string_view identity) const {
-  const auto found = elements_.find(base::toLowerAscii(identity));
-  return found == elements_.end() ? xml::XMLNode() : found->second;
+const QuizIdentityIndex::Entry& QuizIdentityIndex::find(std::string_view identity) const {
+  const auto found = entries_.find(identity);
+  return found == entries_.end() ? kNoEntry : found->second;
 }

@@ -95,8 +95,7 @@ void UIViewMenu::connectionDidFinishLoading(const net::Connection& connection) {
       showLoadFailureAlert();
       activityIndicatorViewDownload_->stopAnimating();
     } else {
-      acceptCatalogue(rootNodeMenuReceived_);
-      rootNodeMenuReceived_.release();
+      acceptCatalogue();
       loadMenu();
       activityIndicatorViewDownload_->stopAnimating();
     }
@@ -106,7 +105,7 @@ void UIViewMenu::connectionDidFinishLoading(const net::Connection& connection) {
 
 // The day, the catalogue, its version and the removals of the merge reach the file together,
 // so that no stop halfway leaves today's day with the old catalogue.
-void UIViewMenu::acceptCatalogue(const xml::XMLNode& received) {
+void UIViewMenu::acceptCatalogue() {
   store::UserDefaults& defaults = store::userDefaults();
   store::DefaultsChanges changes;
   changes.setText(KEY_MENU_DATE, Utility::getDate());
@@ -115,19 +114,22 @@ void UIViewMenu::acceptCatalogue(const xml::XMLNode& received) {
   // is made, and the reply's bytes, parsed already, are kept only to be stored as received.
   base::Bytes catalogue = std::exchange(dataMenu_, {});
   std::optional<std::string> version = std::string(INITIAL_MENU_VERSION);
-  if (defaults.contains(KEY_MENU)) {
-    rootNodeMenu_ = xml::XMLNode::parseString(textOf(defaults.data(KEY_MENU)), TAG_MENU, &resultMenu_);
+  if (std::shared_ptr<const base::Bytes> stored = defaults.sharedData(KEY_MENU)) {
+    // In the reply's tree, so that the sections the merge takes over move instead of being
+    // copied; the tree keeps a copy of the text of its own.
+    rootNodeMenu_ = rootNodeMenuReceived_.parseAlongside(base::viewOf(*stored), TAG_MENU, &resultMenu_);
+    stored.reset();
     // A stored catalogue that no longer parses has nothing to merge into: the reply takes
     // its place as if none were stored.
     if (!rootNodeMenu_.isEmpty()) {
       catalogue = {};
-      MergedMenu merged = mergeMenu(rootNodeMenu_, received, changes);
-      rootNodeMenu_.release();
-      catalogue = base::bytesFromString(merged.text);
+      MergedMenu merged = mergeMenu(rootNodeMenu_, rootNodeMenuReceived_, changes);
+      catalogue = std::move(merged.text);
       version = std::move(merged.version);
     }
     rootNodeMenu_.release();
   }
+  rootNodeMenuReceived_.release();
   changes.setData(KEY_MENU, std::move(catalogue));
   if (version) changes.setData(KEY_MENU_VERSION, base::bytesFromString(*version));
   defaults.apply(std::move(changes));

@@ -7,7 +7,6 @@
 #include <optional>
 #include <string>
 #include <string_view>
-#include <unordered_set>
 #include <vector>
 
 #include "Classes/UIViewQuizBase.h"
@@ -125,15 +124,16 @@ class UIViewMenu : public UIViewQuizBase,
   static xml::XMLNode receivedMenuRoot(const base::Bytes& reply, xml::XMLResults* results = nullptr);
 
   struct MergedMenu {
-    // The merged `menu` element as indented XML.
-    std::string text;
+    // The merged `menu` element as indented XML, UTF-8, as it is stored.
+    base::Bytes text;
     // The version to store; none when the reply names no version, so the stored one stays.
     std::optional<std::string> version;
   };
   // Merges the received catalogue into the stored one, section by section (stored is changed;
   // the sections that move over leave received), and adds to the changes the removal of the
   // resources of every stored quiz that the reply drops or changes, and of the ping day of
-  // every dropped one.
+  // every dropped one. Sections move without a copy when the two documents share a tree
+  // (XMLNode::parseAlongside).
   static MergedMenu mergeMenu(xml::XMLNode stored, const xml::XMLNode& received, store::DefaultsChanges& changes);
 
   static ui::BarStyle barStyleNamed(std::string_view name);
@@ -146,12 +146,15 @@ class UIViewMenu : public UIViewQuizBase,
 
   void sendCatalogueRequest();
   void showLoadFailureAlert();
-  void acceptCatalogue(const xml::XMLNode& received);
+  // Stores the reply that rootNodeMenuReceived_ holds, merged into the stored catalogue when
+  // there is one, and lets both trees go.
+  void acceptCatalogue();
   void loadMenuAnimationDidStop();
   void sortEntries();
   void loadIconInBackground(std::shared_ptr<UIViewMenuCell> cell);
   void iconDidLoad(const std::shared_ptr<UIViewMenuCell>& cell, const graphics::Image& image);
   void popIconQueue();
+  void clearIconQueue();
 
   std::string linkMenu_;
   xml::XMLResults resultMenu_;
@@ -173,7 +176,6 @@ class UIViewMenu : public UIViewQuizBase,
   // queue starts. Shared with the icon thread, which sets it as its last act.
   std::shared_ptr<std::atomic<bool>> flagDownloadIcon_ = std::make_shared<std::atomic<bool>>(false);
   std::deque<std::shared_ptr<UIViewMenuCell>> arrayDownloadIcons_;
-  std::unordered_set<const UIViewMenuCell*> queuedIcons_;
   std::shared_ptr<runloop::Timer> callDownloadIconTimer_;
 
   // Last, so that it is destroyed first.

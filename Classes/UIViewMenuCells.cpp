@@ -1,3 +1,4 @@
+#include <algorithm>
 #include <cstdint>
 #include <memory>
 #include <optional>
@@ -20,40 +21,42 @@ namespace {
 
 constexpr std::string_view kDummyIconFile = "Dummy_Icon.png";
 
-// The rank of every quiz in one ordering list: the content position of the list's element
-// that names it, -1 when none does or the list is missing. Indexed once per build, so that
-// ranking a catalogue never scans a list per quiz.
-class ListRanks {
- public:
-  explicit ListRanks(xml::XMLNode list) : list_(std::move(list)), index_(list_) {}
-  std::int32_t rankOf(std::string_view identity) const { return list_.positionOfChild(index_.find(identity)); }
-
- private:
-  xml::XMLNode list_;
-  QuizIdentityIndex index_;
+struct EntryRanks {
+  std::int32_t popularity = -1;
+  std::int32_t newest = -1;
 };
+
+// Every quiz's ranks in the two ordering lists: the content position of the list's element
+// that names it, -1 when none does or the list is missing. Read before any entry is made,
+// so that the lists' indexes are gone when the entries take their memory.
+std::vector<EntryRanks> ranksOfQuizzes(const xml::XMLNode& root, const xml::XMLNode& quizzes, std::int32_t count) {
+  const QuizIdentityIndex popularity(root.childNode("popularity"));
+  const QuizIdentityIndex newest(root.childNode("newest"));
+  std::vector<EntryRanks> ranks(static_cast<std::size_t>(std::max(count, 0)));
+  for (std::int32_t index = 0; index < count; ++index) {
+    const std::string_view identity = quizzes.childNodeAt(index).attributeValueView(0);
+    ranks[static_cast<std::size_t>(index)] = {popularity.find(identity).position, newest.find(identity).position};
+  }
+  return ranks;
+}
 
 }  // namespace
 
 std::vector<std::shared_ptr<UIViewMenuCell>> UIViewMenu::createTableViewCells() {
   std::vector<std::shared_ptr<UIViewMenuCell>> cells;
+  cells.reserve(static_cast<std::size_t>(std::max(countQuizzes_, 0)));
   const xml::XMLNode quizzes = rootNodeMenu_.childNode("quizzes");
-  const ListRanks popularity(rootNodeMenu_.childNode("popularity"));
-  const ListRanks newest(rootNodeMenu_.childNode("newest"));
+  const std::vector<EntryRanks> ranks = ranksOfQuizzes(rootNodeMenu_, quizzes, countQuizzes_);
   const CatalogueEntryLook look = CatalogueSkin(rootNodeMenu_).entryLook();
   UIImageManager& images = mindlarkAppDelegate().imageManager();
   const store::UserDefaults& defaults = store::userDefaults();
 
   for (std::int32_t index = 0; index < countQuizzes_; ++index) {
-    const xml::XMLNode quiz = quizzes.childNodeAt(index);
-    auto cell = std::make_shared<UIViewMenuCell>(look.frame, *this, quiz.attributeValue(0), quiz.attributeValue(1),
-                                                 quiz.attributeValue(2), quiz.attributeValue(3),
-                                                 quiz.attributeValue(4), quiz.attributeValue(5),
-                                                 quiz.attributeValue(6));
+    auto cell = std::make_shared<UIViewMenuCell>(look.frame, *this, quizzes.childNodeAt(index));
     if (tableViewQuizzes_) tableViewQuizzes_->setRowHeight(look.frame.height());
 
-    cell->setPopularity(popularity.rankOf(cell->identity()));
-    cell->setNewest(newest.rankOf(cell->identity()));
+    cell->setPopularity(ranks[static_cast<std::size_t>(index)].popularity);
+    cell->setNewest(ranks[static_cast<std::size_t>(index)].newest);
     base::log("Popularity: " + std::to_string(cell->getPopularity()) + ", Newest: " + std::to_string(cell->getNewest()));
 
     ui::ImageView& arrow = cell->applySkin(look, images);

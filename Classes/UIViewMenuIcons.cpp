@@ -12,13 +12,20 @@
 #include "platform/ui/image_view.h"
 
 void UIViewMenu::queueIconDownload(const std::shared_ptr<UIViewMenuCell>& cell) {
-  if (queuedIcons_.insert(cell.get()).second) arrayDownloadIcons_.push_back(cell);
+  if (cell->isInIconQueue()) return;
+  cell->setInIconQueue(true);
+  arrayDownloadIcons_.push_back(cell);
 }
 
 void UIViewMenu::popIconQueue() {
   if (arrayDownloadIcons_.empty()) return;
-  queuedIcons_.erase(arrayDownloadIcons_.front().get());
+  arrayDownloadIcons_.front()->setInIconQueue(false);
   arrayDownloadIcons_.pop_front();
+}
+
+void UIViewMenu::clearIconQueue() {
+  for (const std::shared_ptr<UIViewMenuCell>& cell : arrayDownloadIcons_) cell->setInIconQueue(false);
+  arrayDownloadIcons_.clear();
 }
 
 void UIViewMenu::downloadNextIcon() {
@@ -39,8 +46,7 @@ void UIViewMenu::callDownloadIcon(runloop::Timer& timer) {
     loadIconInBackground(arrayDownloadIcons_.front());
     base::log("Call Download Icon.");
   } else {
-    arrayDownloadIcons_.clear();
-    queuedIcons_.clear();
+    clearIconQueue();
     timer.invalidate();
     base::log("Call Download Icon Timer Invalidate.");
   }

@@ -32,11 +32,11 @@ void dropStaleResources(const xml::XMLNode& storedQuizzes, const xml::XMLNode& r
   const int count = storedQuizzes.childCount();
   for (int index = 0; index < count; ++index) {
     const xml::XMLNode quiz = storedQuizzes.childNodeAt(index);
-    const std::string identity = quiz.attributeValue(kIdentity);
-    const xml::XMLNode match = received.find(identity);
-    if (match.isEmpty()) changes.remove(std::string(KEY_QUIZ_POPULARITY) + identity);
-    if (match.isEmpty() || quiz.attributeValue(kVersion) != match.attributeValue(kVersion)) {
-      for (const int position : kResourceAddresses) changes.remove(quiz.attributeValue(position));
+    const std::string_view identity = quiz.attributeValueView(kIdentity);
+    const xml::XMLNode& match = received.find(identity).element;
+    if (match.isEmpty()) changes.remove(std::string(KEY_QUIZ_POPULARITY).append(identity));
+    if (match.isEmpty() || quiz.attributeValueView(kVersion) != match.attributeValueView(kVersion)) {
+      for (const int position : kResourceAddresses) changes.remove(quiz.attributeValueView(position));
     }
   }
 }
@@ -62,5 +62,5 @@ UIViewMenu::MergedMenu UIViewMenu::mergeMenu(xml::XMLNode stored, const xml::XML
   replaceSection(stored, received, kPopularity);
   replaceSection(stored, received, kNewest);
 
-  return {stored.toIndentedString(), std::move(version)};
+  return {stored.toIndentedBytes(), std::move(version)};
 }

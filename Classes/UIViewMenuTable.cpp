@@ -24,9 +24,9 @@ const std::vector<std::shared_ptr<UIViewMenuCell>>& UIViewMenu::arrayViewMenuCel
 }
 
 void UIViewMenu::loadMenu() {
-  // The parsed tree keeps a copy of its own: the stored bytes go before the entries are built.
-  rootNodeMenu_ = xml::XMLNode::parseString(base::viewOf(store::userDefaults().data(KEY_MENU).value_or(base::Bytes())),
-                                            TAG_MENU, &resultMenu_);
+  // The parsed tree keeps a copy of its own.
+  const std::shared_ptr<const base::Bytes> stored = store::userDefaults().sharedData(KEY_MENU);
+  rootNodeMenu_ = xml::XMLNode::parseString(stored ? base::viewOf(*stored) : "", TAG_MENU, &resultMenu_);
   countQuizzes_ = rootNodeMenu_.childNode("quizzes").childCount();
 
   reloadTableViewCells();

@@ -96,8 +96,9 @@ void storeResources(store::UserDefaults& defaults) {
 }
 
 // What an accepted reply costs up to the merged catalogue in the store's memory: the reply's
-// bytes judged and parsed, the stored catalogue parsed, the merge with its removals, and the
-// merged text stored. Every stored quiz has its ping day and three resources in the store.
+// bytes judged and parsed, the stored catalogue parsed into the same tree, the merge with its
+// removals, and the merged text stored. Every stored quiz has its ping day and three
+// resources in the store.
 void mergeTenThousandQuizzes(benchmark::State& state) {
   testsupport::AppEnvironment environment;
   store::UserDefaults& defaults = store::userDefaults();
@@ -108,10 +109,10 @@ void mergeTenThousandQuizzes(benchmark::State& state) {
     storeResources(defaults);
     state.ResumeTiming();
     const xml::XMLNode receivedRoot = UIViewMenu::receivedMenuRoot(reply);
-    const xml::XMLNode storedRoot = xml::XMLNode::parseString(stored, TAG_MENU);
+    const xml::XMLNode storedRoot = receivedRoot.parseAlongside(stored, TAG_MENU);
     store::DefaultsChanges changes;
     UIViewMenu::MergedMenu merged = UIViewMenu::mergeMenu(storedRoot, receivedRoot, changes);
-    changes.setData(KEY_MENU, base::bytesFromString(merged.text));
+    changes.setData(KEY_MENU, std::move(merged.text));
     changes.setData(KEY_MENU_VERSION, base::bytesFromString(*merged.version));
     defaults.apply(std::move(changes));
   }
@@ -129,7 +130,7 @@ void commitMergedCatalogue(benchmark::State& state) {
     store::DefaultsChanges changes;
     const UIViewMenu::MergedMenu merged = UIViewMenu::mergeMenu(xml::XMLNode::parseString(storedCatalogue(), TAG_MENU),
                                                                 UIViewMenu::receivedMenuRoot(reply), changes);
-    changes.setData(KEY_MENU, base::bytesFromString(merged.text));
+    changes.setData(KEY_MENU, merged.text);
     defaults.apply(std::move(changes));
     state.ResumeTiming();
     defaults.synchronise();

@@ -49,12 +49,12 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   store::DefaultsChanges removals;
   const UIViewMenu::MergedMenu merged =
       UIViewMenu::mergeMenu(xml::XMLNode::parseString(bundledCatalogue(), TAG_MENU), received, removals);
-  if (xml::XMLNode::parseString(merged.text, TAG_MENU).isEmpty()) {
+  if (xml::XMLNode::parseString(base::viewOf(merged.text), TAG_MENU).isEmpty()) {
     fuzzsupport::fail("the merged catalogue that is stored parses at the next launch");
   }
 
   store::UserDefaults& defaults = store::userDefaults();
-  defaults.setData(KEY_MENU, base::bytesFromString(merged.text));
+  defaults.setData(KEY_MENU, merged.text);
   // Accepted today: the screen shows it without asking the server.
   defaults.setText(KEY_MENU_DATE, Utility::getDate());
   auto screen = std::make_shared<UIViewMenu>(app.window().frame(), app.delegate(), "");

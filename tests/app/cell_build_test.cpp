@@ -520,6 +520,20 @@ TEST_F(EntryBuild, AnIconForAnEntryWithoutAPlaceholderShowsAtOnceAsItCame) {
   EXPECT_EQ(icon->presentationAlpha(), 1);
 }
 
+// An entry given its values as texts keeps them in an element of its own, whatever they hold.
+TEST_F(EntryBuild, AnEntryOfTextsGivesThemBackAsTheyWere) {
+  show(catalogue("1", "", ""));
+  const UIViewMenuCell entry(kRowFrame, menu(), "Tom & \"Jerry\"", "", "<name>", " two  spaces ", "http://a/?x=1&y=2",
+                             "caf\xC3\xA9", "line\nbreak");
+  EXPECT_EQ(entry.identity(), "Tom & \"Jerry\"");
+  EXPECT_EQ(entry.version(), "");
+  EXPECT_EQ(entry.name(), "<name>");
+  EXPECT_EQ(entry.description(), " two  spaces ");
+  EXPECT_EQ(entry.icon(), "http://a/?x=1&y=2");
+  EXPECT_EQ(entry.settings(), "caf\xC3\xA9");
+  EXPECT_EQ(entry.quiz(), "line\nbreak");
+}
+
 TEST_F(EntryBuild, AnEntryLogsItsEnd) {
   show(catalogue("1", "", ""));
   auto entry = std::make_shared<UIViewMenuCell>(kRowFrame, menu(), "i", "1", "n", "d", "", "", "");

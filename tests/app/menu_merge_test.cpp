@@ -130,7 +130,7 @@ TEST_F(CatalogueMerge, AStoredQuizMissingAttributesIsMatchedAndDroppedWithoutHar
       merge("<menu version=\"1\"><quizzes><quiz/><quiz identity=\"short\" version=\"1\"/></quizzes></menu>",
             "<menu version=\"2\"><quizzes>" + quizElement(kOrigin, "alpha") + "</quizzes></menu>");
   EXPECT_EQ(store::userDefaults().text("unrelated"), "kept");
-  EXPECT_EQ(xml::XMLNode::parseString(merged.text, TAG_MENU).childNode("quizzes").childCount(), 1);
+  EXPECT_EQ(xml::XMLNode::parseString(base::viewOf(merged.text), TAG_MENU).childNode("quizzes").childCount(), 1);
 }
 
 struct VersionCase {
@@ -149,7 +149,7 @@ TEST_P(CatalogueMergeVersion, TakesTheReplysVersionAsText) {
   const VersionCase& c = GetParam();
   const UIViewMenu::MergedMenu merged =
       merge(std::string(c.storedRoot) + "</menu>", std::string(c.receivedRoot) + "</menu>");
-  const xml::XMLNode root = xml::XMLNode::parseString(merged.text, TAG_MENU);
+  const xml::XMLNode root = xml::XMLNode::parseString(base::viewOf(merged.text), TAG_MENU);
   EXPECT_EQ(root.attributeName(0), c.mergedName);
   EXPECT_EQ(root.attributeValue(0), c.mergedValue);
   EXPECT_EQ(merged.version, c.version);
@@ -173,7 +173,7 @@ TEST_F(CatalogueMerge, ReplacesOnlyTheSectionsTheReplyCarriesAndPutsThemLast) {
                                  "<newest><quiz identity=\"alpha\"/></newest></menu>";
   const UIViewMenu::MergedMenu merged =
       merge(storedText, "<menu version=\"2\"><newest><!-- first --><quiz identity=\"beta\"/></newest><ui/></menu>");
-  const xml::XMLNode root = xml::XMLNode::parseString(merged.text, TAG_MENU);
+  const xml::XMLNode root = xml::XMLNode::parseString(base::viewOf(merged.text), TAG_MENU);
 
   std::vector<std::string> order;
   for (int i = 0; i < root.childCount(); ++i) order.push_back(root.childNodeAt(i).name());
