@@ -81,9 +81,10 @@ class UIViewMenuCell : public ui::View, public net::ConnectionDelegate {
 
   // Dresses the entry in the catalogue's look: background, name, row colour, description,
   // arrow and status, in that order, bottom to top. Right after the row colour the name
-  // label takes the height its text needs (never more than its frame).
+  // label takes nameHeight: the height its text needs within its frame, in its font and
+  // break mode (graphics::measureText), which the build measures for every entry at once.
   // Returns the arrow it made, which the entry also keeps (getArrow).
-  ui::ImageView& applySkin(const CatalogueEntryLook& look, UIImageManager& images);
+  ui::ImageView& applySkin(const CatalogueEntryLook& look, UIImageManager& images, float nameHeight);
 
   std::string identity() const { return quizElement_.attributeValue(0); }
   std::string version() const { return quizElement_.attributeValue(1); }

@@ -1,7 +1,6 @@
 #include "Classes/CatalogueSkin.h"
 #include "Classes/UIImageManager.h"
 #include "Classes/UIViewMenuCell.h"
-#include "platform/graphics/text_layout.h"
 #include "platform/ui/image_view.h"
 #include "platform/ui/label.h"
 
@@ -22,15 +21,14 @@ std::shared_ptr<ui::ImageView> makeRowImage(const CatalogueImageLook& look, UIIm
 
 // The label keeps its x, y and width and takes the height its text needs within its frame,
 // so it never grows.
-void fitHeightToText(ui::Label& label) {
+void fitHeight(ui::Label& label, float textHeight) {
   const base::Rect frame = label.frame();
-  const base::Size needed = graphics::measureText(label.text(), label.font(), frame.size, label.lineBreakMode());
-  label.setFrame({frame.x(), frame.y(), frame.width(), needed.height});
+  label.setFrame({frame.x(), frame.y(), frame.width(), textHeight});
 }
 
 }  // namespace
 
-ui::ImageView& UIViewMenuCell::applySkin(const CatalogueEntryLook& look, UIImageManager& images) {
+ui::ImageView& UIViewMenuCell::applySkin(const CatalogueEntryLook& look, UIImageManager& images, float nameHeight) {
   addSubview(makeRowImage(look.background, images, KEY_IMAGE_CELL_BACKGROUND));
 
   auto nameLabel = makeRowLabel(look.name);
@@ -39,7 +37,7 @@ ui::ImageView& UIViewMenuCell::applySkin(const CatalogueEntryLook& look, UIImage
   look.name.style.applyTo(*nameLabel);
 
   setBackgroundColor(look.color);
-  fitHeightToText(*nameLabel);
+  fitHeight(*nameLabel, nameHeight);
 
   auto descriptionLabel = makeRowLabel(look.description);
   descriptionLabel->setLineBreakMode(graphics::LineBreakMode::tailTruncation);

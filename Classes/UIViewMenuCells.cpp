@@ -14,8 +14,10 @@
 #include "Classes/UIViewMenuCell.h"
 #include "platform/base/log.h"
 #include "platform/graphics/image.h"
+#include "platform/graphics/text_layout.h"
 #include "platform/store/environment.h"
 #include "platform/ui/image_view.h"
+#include "platform/ui/label.h"
 
 namespace {
 
@@ -40,6 +42,22 @@ std::vector<EntryRanks> ranksOfQuizzes(const xml::XMLNode& root, const xml::XMLN
   return ranks;
 }
 
+// The height every quiz's name takes in the name label: its text in its font, within its
+// frame, under its break mode (the skin never sets it). Measured before any entry is made,
+// all at once, so that a long catalogue's names are measured on several threads: the fit
+// is most of what building an entry costs.
+std::vector<float> fittedNameHeights(const xml::XMLNode& quizzes, std::int32_t count, const CatalogueLabelLook& name) {
+  std::vector<std::string_view> names;
+  names.reserve(static_cast<std::size_t>(std::max(count, 0)));
+  for (std::int32_t index = 0; index < count; ++index) names.push_back(quizzes.childNodeAt(index).attributeValueView(2));
+  const std::vector<base::Size> sizes =
+      graphics::measureTexts(names, name.style.font, name.frame.size, ui::Label::kDefaultLineBreakMode);
+  std::vector<float> heights;
+  heights.reserve(sizes.size());
+  for (const base::Size& size : sizes) heights.push_back(size.height);
+  return heights;
+}
+
 }  // namespace
 
 std::vector<std::shared_ptr<UIViewMenuCell>> UIViewMenu::createTableViewCells() {
@@ -48,6 +66,7 @@ std::vector<std::shared_ptr<UIViewMenuCell>> UIViewMenu::createTableViewCells() 
   const xml::XMLNode quizzes = rootNodeMenu_.childNode("quizzes");
   const std::vector<EntryRanks> ranks = ranksOfQuizzes(rootNodeMenu_, quizzes, countQuizzes_);
   const CatalogueEntryLook look = CatalogueSkin(rootNodeMenu_).entryLook();
+  const std::vector<float> nameHeights = fittedNameHeights(quizzes, countQuizzes_, look.name);
   UIImageManager& images = mindlarkAppDelegate().imageManager();
   const store::UserDefaults& defaults = store::userDefaults();
 
@@ -59,7 +78,7 @@ std::vector<std::shared_ptr<UIViewMenuCell>> UIViewMenu::createTableViewCells() 
     cell->setNewest(ranks[static_cast<std::size_t>(index)].newest);
     base::log("Popularity: " + std::to_string(cell->getPopularity()) + ", Newest: " + std::to_string(cell->getNewest()));
 
-    ui::ImageView& arrow = cell->applySkin(look, images);
+    ui::ImageView& arrow = cell->applySkin(look, images, nameHeights[static_cast<std::size_t>(index)]);
 
     if (const std::optional<base::Bytes> stored = defaults.data(cell->icon())) {
       auto icon = std::make_shared<ui::ImageView>(graphics::Image::decode(*stored));

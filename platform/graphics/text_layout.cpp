@@ -1,6 +1,8 @@
 #include "platform/graphics/text_layout.h"
 
 #include <algorithm>
+#include <system_error>
+#include <thread>
 #include <vector>
 
 #include "platform/graphics/text_engine.h"
@@ -254,6 +256,44 @@ void TextLayout::layOut() {
       placements_.push_back({static_cast<int>(i), points(lines.kept[i].x), points(lines.kept[i].baseline)});
     }
   }
+}
+
+namespace {
+
+// Each thread first sets up its text engine (about 10 ms), so a thread takes no fewer texts
+// than this; and no more threads than this machine runs at once, up to a few.
+constexpr std::size_t kTextsPerThread = 2000;
+constexpr unsigned kMostThreads = 8;
+
+std::size_t measuringThreads(std::size_t texts) {
+  const std::size_t cores = std::clamp(std::thread::hardware_concurrency(), 1u, kMostThreads);
+  return std::clamp<std::size_t>(texts / kTextsPerThread, 1, cores);
+}
+
+}  // namespace
+
+std::vector<base::Size> measureTexts(std::span<const std::string_view> texts, const Font& font, base::Size constraint,
+                                     LineBreakMode mode) {
+  std::vector<base::Size> sizes(texts.size());
+  const auto measureShare = [&](std::size_t first, std::size_t end) {
+    for (std::size_t index = first; index < end; ++index) sizes[index] = measureText(texts[index], font, constraint, mode);
+  };
+  const std::size_t threads = measuringThreads(texts.size());
+  const std::size_t share = (texts.size() + threads - 1) / threads;
+  std::vector<std::jthread> helpers;
+  std::size_t first = share;
+  for (; first < texts.size(); first += share) {
+    try {
+      helpers.emplace_back(measureShare, first, std::min(first + share, texts.size()));
+    } catch (const std::system_error&) {
+      // No thread to be had: this one measures the rest.
+      break;
+    }
+  }
+  measureShare(0, std::min(share, texts.size()));
+  measureShare(std::min(first, texts.size()), texts.size());
+  helpers.clear();
+  return sizes;
 }
 
 base::Size measureText(std::string_view text, const Font& font, base::Size constraint, LineBreakMode mode) {

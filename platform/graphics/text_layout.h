@@ -1,6 +1,7 @@
 #pragma once
 
 #include <memory>
+#include <span>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -112,5 +113,11 @@ class TextLayout {
 // one line's width and the limit as height), under the break mode: the same rules and engine
 // as a label that draws it. An empty text measures 0 by 0.
 base::Size measureText(std::string_view text, const Font& font, base::Size constraint, LineBreakMode mode);
+
+// measureText of each text, in their order. A long list is shared out among a few threads
+// that end before it returns, each with the text engine every thread has of its own: a
+// catalogue fits a hundred thousand names, and the sizes are the ones this thread would get.
+std::vector<base::Size> measureTexts(std::span<const std::string_view> texts, const Font& font, base::Size constraint,
+                                     LineBreakMode mode);
 
 }  // namespace graphics

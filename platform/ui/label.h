@@ -20,6 +20,8 @@ namespace ui {
 // default.
 class Label : public View {
  public:
+  static constexpr graphics::LineBreakMode kDefaultLineBreakMode = graphics::LineBreakMode::tailTruncation;
+
   Label();
   explicit Label(base::Rect frame);
 
@@ -65,7 +67,7 @@ class Label : public View {
   base::Color shadowColor_ = base::Color::clear();
   base::Size shadowOffset_{0, -1};
   int numberOfLines_ = 1;
-  graphics::LineBreakMode lineBreakMode_ = graphics::LineBreakMode::tailTruncation;
+  graphics::LineBreakMode lineBreakMode_ = kDefaultLineBreakMode;
   graphics::TextAlignment textAlignment_ = graphics::TextAlignment::left;
   std::unique_ptr<graphics::TextLayout> layout_;
 };

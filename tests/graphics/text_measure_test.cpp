@@ -1,7 +1,10 @@
 #include <gtest/gtest.h>
 
 #include <limits>
+#include <span>
 #include <string>
+#include <string_view>
+#include <vector>
 
 #include "platform/graphics/text_layout.h"
 
@@ -49,6 +52,30 @@ TEST(MeasureText, EveryBreakModeWrapsTheSameWhenNothingIsLeftOver) {
                              LineBreakMode::middleTruncation}) {
     SCOPED_TRACE(static_cast<int>(mode));
     EXPECT_EQ(measureText(kName, font, {150, 1000}, mode), wrapped);
+  }
+}
+
+// A list long enough to be shared out among threads measures as each text alone does here,
+// in the list's order; so does a short one.
+TEST(MeasureText, AListMeasuresAsEachTextAlone) {
+  const Font font = Font::named("Helvetica-Bold", 15);
+  const base::Size frame{204, 35};
+  std::vector<std::string> texts;
+  for (int index = 0; index < 6000; ++index) {
+    texts.push_back(index % 3 == 0   ? "Quiz " + std::to_string(index)
+                    : index % 3 == 1 ? std::string(kName).substr(0, static_cast<std::size_t>(index % 60))
+                                     : "\xC3\x89t\xC3\xA9 " + std::to_string(index) + " " + kName);
+  }
+  texts.emplace_back();
+  const std::vector<std::string_view> views(texts.begin(), texts.end());
+  for (const std::size_t count : {std::size_t{0}, std::size_t{3}, views.size()}) {
+    SCOPED_TRACE(count);
+    const std::vector<base::Size> sizes =
+        measureTexts(std::span(views).first(count), font, frame, LineBreakMode::tailTruncation);
+    ASSERT_EQ(sizes.size(), count);
+    for (std::size_t index = 0; index < count; ++index) {
+      ASSERT_EQ(sizes[index], measureText(views[index], font, frame, LineBreakMode::tailTruncation)) << views[index];
+    }
   }
 }
 
