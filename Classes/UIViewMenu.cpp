@@ -122,7 +122,8 @@ void UIViewMenu::acceptCatalogue() {
     // A stored catalogue that no longer parses has nothing to merge into: the reply takes
     // its place as if none were stored.
     if (!rootNodeMenu_.isEmpty()) {
-      catalogue = {};
+      // Not catalogue = {}, which would keep the buffer.
+      catalogue = base::Bytes();
       MergedMenu merged = mergeMenu(rootNodeMenu_, rootNodeMenuReceived_, changes);
       catalogue = std::move(merged.text);
       version = std::move(merged.version);

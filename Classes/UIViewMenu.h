@@ -73,6 +73,8 @@ class UIViewMenu : public UIViewQuizBase,
   std::shared_ptr<ui::Toolbar> createToolbar();
   // One entry per child element of the catalogue's `quizzes`, in document order, styled by
   // the skin, each with its icon or the placeholder (and then a place in the icon queue).
+  // Once the entries have their values it lets rootNodeMenu go: nothing reads it again, and
+  // a large catalogue's tree would double what the shown catalogue holds.
   // Written with the entries (UIViewMenuCells.cpp).
   std::vector<std::shared_ptr<UIViewMenuCell>> createTableViewCells();
 
@@ -97,8 +99,7 @@ class UIViewMenu : public UIViewQuizBase,
   void alertViewClicked(ui::AlertView& alert, int buttonIndex) override;
   void alertViewDidDismiss(ui::AlertView& alert, int buttonIndex) override;
 
-  // What the entry build, the skin and tests read.
-  const xml::XMLNode& rootNodeMenu() const { return rootNodeMenu_; }
+  // The screen's state, as benchmarks and tests see it.
   std::int32_t countQuizzes() const { return countQuizzes_; }
   std::int32_t menuSort() const { return menuSort_; }
   const std::string& linkMenu() const { return linkMenu_; }

@@ -1,6 +1,5 @@
 #include "Classes/UIViewMenuCell.h"
 
-#include <array>
 #include <optional>
 
 #include "Classes/MindlarkAppDelegate.h"
@@ -23,17 +22,6 @@ constexpr runloop::Seconds kFadeSeconds = 0.65;
 constexpr std::string_view kSettingsRoot = "<settings";
 constexpr std::string_view kQuizRoot = "<quiz";
 
-// A catalogue's quiz element of the seven values, in their order and under their usual names.
-xml::XMLNode quizElementOf(const std::array<std::string_view, 7>& values) {
-  static constexpr std::array<std::string_view, 7> kNames = {"identity", "version",  "name", "description",
-                                                             "icon",     "settings", "quiz"};
-  xml::XMLNode element = xml::XMLNode::parseString("<quiz/>", "quiz");
-  for (std::size_t position = 0; position < values.size(); ++position) {
-    element.updateAttribute(values[position], kNames[position], kNames[position]);
-  }
-  return element;
-}
-
 // A reply counts when its text holds the document's root element; a reply that is not
 // UTF-8 has no text and so never counts.
 bool holdsRoot(const base::Bytes& reply, std::string_view root) {
@@ -43,18 +31,23 @@ bool holdsRoot(const base::Bytes& reply, std::string_view root) {
 
 }  // namespace
 
-UIViewMenuCell::UIViewMenuCell(base::Rect frame, UIViewMenu& menu, xml::XMLNode quizElement)
-    : ui::View(frame), quizElement_(std::move(quizElement)), viewMenu_(&menu) {
+UIViewMenuCell::UIViewMenuCell(base::Rect frame, UIViewMenu& menu, std::string identity, std::string version,
+                               std::string name, std::string description, std::string icon, std::string settings,
+                               std::string quiz)
+    : ui::View(frame), viewMenu_(&menu) {
+  setIdentity(std::move(identity));
+  setVersion(std::move(version));
+  setName(std::move(name));
+  setDescription(std::move(description));
+  setIcon(std::move(icon));
+  setSettings(std::move(settings));
+  setQuiz(std::move(quiz));
+
   auto spinner = std::make_shared<ui::ActivityIndicator>(base::Rect{150, 29, 20, 20}, ui::ActivityIndicatorStyle::gray);
   spinner->setHidesWhenStopped(true);
   activityIndicatorViewDownload_ = spinner.get();
   addSubview(std::move(spinner));
 }
-
-UIViewMenuCell::UIViewMenuCell(base::Rect frame, UIViewMenu& menu, std::string_view identity, std::string_view version,
-                               std::string_view name, std::string_view description, std::string_view icon,
-                               std::string_view settings, std::string_view quiz)
-    : UIViewMenuCell(frame, menu, quizElementOf({identity, version, name, description, icon, settings, quiz})) {}
 
 UIViewMenuCell::~UIViewMenuCell() { base::log("Dealloc UIViewMenuCell."); }
 
@@ -64,7 +57,7 @@ std::weak_ptr<UIViewMenuCell> UIViewMenuCell::weakSelf() {
 
 bool UIViewMenuCell::isReadyToPlay() const {
   const store::UserDefaults& defaults = store::userDefaults();
-  return defaults.contains(settings()) && defaults.contains(quiz()) && UIViewQuiz::canOpen(*this);
+  return defaults.contains(settings_) && defaults.contains(quiz_) && UIViewQuiz::canOpen(*this);
 }
 
 void UIViewMenuCell::downloadQuizResources() {
@@ -73,8 +66,8 @@ void UIViewMenuCell::downloadQuizResources() {
   activityIndicatorViewDownload_->startAnimating();
   dataSettings_.clear();
   dataQuiz_.clear();
-  connectionSettings_ = Utility::sendQuery(weakSelf(), settings(), "", net::kMaxDocumentReplyBytes);
-  connectionQuiz_ = Utility::sendQuery(weakSelf(), quiz(), "", net::kMaxDocumentReplyBytes);
+  connectionSettings_ = Utility::sendQuery(weakSelf(), settings_, "", net::kMaxDocumentReplyBytes);
+  connectionQuiz_ = Utility::sendQuery(weakSelf(), quiz_, "", net::kMaxDocumentReplyBytes);
   setStatusText(kStatusDownloading);
   setTableTouches(false);
   base::log("Download Quiz Resources");
@@ -91,9 +84,9 @@ void UIViewMenuCell::connectionDidReceiveData(const net::Connection& connection,
 
 void UIViewMenuCell::connectionDidFinishLoading(const net::Connection& connection) {
   if (connection == connectionSettings_) {
-    if (holdsRoot(dataSettings_, kSettingsRoot)) store::userDefaults().setData(settings(), dataSettings_);
+    if (holdsRoot(dataSettings_, kSettingsRoot)) store::userDefaults().setData(settings_, dataSettings_);
   } else if (connection == connectionQuiz_) {
-    if (holdsRoot(dataQuiz_, kQuizRoot)) store::userDefaults().setData(quiz(), dataQuiz_);
+    if (holdsRoot(dataQuiz_, kQuizRoot)) store::userDefaults().setData(quiz_, dataQuiz_);
   }
   requestEnded(connection, true);
   base::log("Connection Did Finish Loading.");

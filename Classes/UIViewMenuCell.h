@@ -9,7 +9,6 @@
 #include "platform/base/geometry.h"
 #include "platform/net/connection.h"
 #include "platform/ui/view.h"
-#include "platform/xml/XMLNode.h"
 
 struct CatalogueEntryLook;
 class UIImageManager;
@@ -29,15 +28,8 @@ class UIViewMenuCell : public ui::View, public net::ConnectionDelegate {
  public:
   static constexpr std::string_view kStatusDownloading = "Downloading...";
 
-  // The quiz's seven catalogue values are attributes 0 to 6 of its element (identity,
-  // version, name, description, and the addresses of the icon, the settings document and the
-  // quiz document), read when they are asked for: the entry holds the element, which keeps
-  // the catalogue's tree alive, and no copy of its own.
-  UIViewMenuCell(base::Rect frame, UIViewMenu& menu, xml::XMLNode quizElement);
-  // The same values given as texts, held in an element of the entry's own.
-  UIViewMenuCell(base::Rect frame, UIViewMenu& menu, std::string_view identity, std::string_view version,
-                 std::string_view name, std::string_view description, std::string_view icon,
-                 std::string_view settings, std::string_view quiz);
+  UIViewMenuCell(base::Rect frame, UIViewMenu& menu, std::string identity, std::string version, std::string name,
+                 std::string description, std::string icon, std::string settings, std::string quiz);
   ~UIViewMenuCell() override;
 
   // The two documents' requests.
@@ -86,14 +78,21 @@ class UIViewMenuCell : public ui::View, public net::ConnectionDelegate {
   // Returns the arrow it made, which the entry also keeps (getArrow).
   ui::ImageView& applySkin(const CatalogueEntryLook& look, UIImageManager& images, float nameHeight);
 
-  std::string identity() const { return quizElement_.attributeValue(0); }
-  std::string version() const { return quizElement_.attributeValue(1); }
-  std::string name() const { return quizElement_.attributeValue(2); }
-  std::string description() const { return quizElement_.attributeValue(3); }
+  const std::string& identity() const { return identity_; }
+  void setIdentity(std::string identity) { identity_ = std::move(identity); }
+  const std::string& version() const { return version_; }
+  void setVersion(std::string version) { version_ = std::move(version); }
+  const std::string& name() const { return name_; }
+  void setName(std::string name) { name_ = std::move(name); }
+  const std::string& description() const { return description_; }
+  void setDescription(std::string description) { description_ = std::move(description); }
   // The addresses, which are also the user-defaults keys of what is stored of them.
-  std::string icon() const { return quizElement_.attributeValue(4); }
-  std::string settings() const { return quizElement_.attributeValue(5); }
-  std::string quiz() const { return quizElement_.attributeValue(6); }
+  const std::string& icon() const { return icon_; }
+  void setIcon(std::string icon) { icon_ = std::move(icon); }
+  const std::string& settings() const { return settings_; }
+  void setSettings(std::string settings) { settings_ = std::move(settings); }
+  const std::string& quiz() const { return quiz_; }
+  void setQuiz(std::string quiz) { quiz_ = std::move(quiz); }
 
   UIViewMenu& viewMenu() const { return *viewMenu_; }
 
@@ -104,7 +103,13 @@ class UIViewMenuCell : public ui::View, public net::ConnectionDelegate {
   void setTableTouches(bool enabled);
   std::weak_ptr<UIViewMenuCell> weakSelf();
 
-  xml::XMLNode quizElement_;
+  std::string identity_;
+  std::string version_;
+  std::string name_;
+  std::string description_;
+  std::string icon_;
+  std::string settings_;
+  std::string quiz_;
   UIViewMenu* viewMenu_;
   ui::ImageView* imageViewIcon_ = nullptr;
   ui::ImageView* imageViewDummyIcon_ = nullptr;

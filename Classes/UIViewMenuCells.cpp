@@ -61,17 +61,31 @@ std::vector<float> fittedNameHeights(const xml::XMLNode& quizzes, std::int32_t c
 }  // namespace
 
 std::vector<std::shared_ptr<UIViewMenuCell>> UIViewMenu::createTableViewCells() {
+  const CatalogueEntryLook look = CatalogueSkin(rootNodeMenu_).entryLook();
   std::vector<std::shared_ptr<UIViewMenuCell>> cells;
   cells.reserve(static_cast<std::size_t>(std::max(countQuizzes_, 0)));
-  const xml::XMLNode quizzes = rootNodeMenu_.childNode("quizzes");
-  const std::vector<EntryRanks> ranks = ranksOfQuizzes(rootNodeMenu_, quizzes, countQuizzes_);
-  const CatalogueEntryLook look = CatalogueSkin(rootNodeMenu_).entryLook();
-  const std::vector<float> nameHeights = fittedNameHeights(quizzes, countQuizzes_, look.name);
+  std::vector<EntryRanks> ranks;
+  std::vector<float> nameHeights;
+  {
+    const xml::XMLNode quizzes = rootNodeMenu_.childNode("quizzes");
+    ranks = ranksOfQuizzes(rootNodeMenu_, quizzes, countQuizzes_);
+    nameHeights = fittedNameHeights(quizzes, countQuizzes_, look.name);
+    for (std::int32_t index = 0; index < countQuizzes_; ++index) {
+      const xml::XMLNode quiz = quizzes.childNodeAt(index);
+      cells.push_back(std::make_shared<UIViewMenuCell>(look.frame, *this, quiz.attributeValue(0), quiz.attributeValue(1),
+                                                       quiz.attributeValue(2), quiz.attributeValue(3),
+                                                       quiz.attributeValue(4), quiz.attributeValue(5),
+                                                       quiz.attributeValue(6)));
+    }
+  }
+  // The entries hold all they take from the catalogue now: its tree, two and a half times the
+  // size of its text, goes before their views are made, and nothing reads it again.
+  rootNodeMenu_.release();
+
   UIImageManager& images = mindlarkAppDelegate().imageManager();
   const store::UserDefaults& defaults = store::userDefaults();
-
   for (std::int32_t index = 0; index < countQuizzes_; ++index) {
-    auto cell = std::make_shared<UIViewMenuCell>(look.frame, *this, quizzes.childNodeAt(index));
+    const std::shared_ptr<UIViewMenuCell>& cell = cells[static_cast<std::size_t>(index)];
     if (tableViewQuizzes_) tableViewQuizzes_->setRowHeight(look.frame.height());
 
     cell->setPopularity(ranks[static_cast<std::size_t>(index)].popularity);
@@ -93,7 +107,6 @@ std::vector<std::shared_ptr<UIViewMenuCell>> UIViewMenu::createTableViewCells() 
     }
 
     cell->bringSubviewToFront(arrow);
-    cells.push_back(std::move(cell));
   }
   return cells;
 }

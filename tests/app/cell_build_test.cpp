@@ -520,7 +520,7 @@ TEST_F(EntryBuild, AnIconForAnEntryWithoutAPlaceholderShowsAtOnceAsItCame) {
   EXPECT_EQ(icon->presentationAlpha(), 1);
 }
 
-// An entry given its values as texts keeps them in an element of its own, whatever they hold.
+// An entry gives back the values it was made with, whatever they hold.
 TEST_F(EntryBuild, AnEntryOfTextsGivesThemBackAsTheyWere) {
   show(catalogue("1", "", ""));
   const UIViewMenuCell entry(kRowFrame, menu(), "Tom & \"Jerry\"", "", "<name>", " two  spaces ", "http://a/?x=1&y=2",
