@@ -35,8 +35,10 @@ class UiHarness {
   void wait(runloop::Seconds seconds) { loop_.runFor(seconds); }
   // One turn of the loop: posted work, then timers due now.
   void turn() { loop_.runReady(); }
-  // Until no work, thread or animation is pending; false when it never settles.
-  bool settle() { return loop_.runUntilIdle(10); }
+  // Until no work, thread or animation is pending; false when it never settles. The real-time
+  // limit only tells a hang: the sanitizer build's longest settles take several seconds on a
+  // loaded machine.
+  bool settle() { return loop_.runUntilIdle(); }
 
   // The display pass, then the screen as it shows at this moment.
   Screen render(float scale = 1);
