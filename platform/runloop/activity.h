@@ -1,6 +1,7 @@
 #pragma once
 
 #include <atomic>
+#include <cstdint>
 #include <memory>
 
 namespace runloop {
@@ -12,12 +13,28 @@ namespace runloop {
 // up with it, since a reply may never come.
 enum class ActivityKind { outside, reply, clock };
 
-struct ActivityCounters {
-  std::atomic<int> outside{0};
-  std::atomic<int> reply{0};
-  std::atomic<int> clock{0};
+// How many pieces of pending work wait for each kind of thing.
+struct ActivityCounts {
+  int outside = 0;
+  int reply = 0;
+  int clock = 0;
 
-  int total() const { return outside.load() + reply.load() + clock.load(); }
+  int total() const { return outside + reply + clock; }
+};
+
+// The counts of a loop's pending work, from any thread. They share one word, so that a
+// reading is of one moment and work that changes what it waits for (a thread around each of
+// its fetches) moves its count in one step: read count by count, such work could be seen
+// as ended, or as waiting on nothing, while it goes on.
+class ActivityCounters {
+ public:
+  ActivityCounts counts() const;
+  void add(ActivityKind kind);
+  void remove(ActivityKind kind);
+  void move(ActivityKind from, ActivityKind to);
+
+ private:
+  std::atomic<std::uint64_t> packed_{0};
 };
 
 // A token for work that the loop's idle test waits for; the work counts as pending for as

@@ -226,8 +226,9 @@ void RunLoop::joinFinishedThreads() {
 void RunLoop::idleUntil(Seconds limit, std::optional<Seconds> caughtUp) {
   const std::optional<Seconds> deadline = nextTimerDeadline();
   const Seconds until = deadline ? std::min(*deadline, limit) : limit;
-  if (virtualClock_ && activities_->outside.load() == 0) {
-    if (activities_->reply.load() == 0) {
+  const ActivityCounts pending = activities_->counts();
+  if (virtualClock_ && pending.outside == 0) {
+    if (pending.reply == 0) {
       virtualClock_->advanceTo(until);
     } else if (caughtUp) {
       virtualClock_->advanceTo(std::min(until, *caughtUp));
@@ -244,7 +245,8 @@ void RunLoop::runFor(Seconds seconds, Seconds realLimit) {
   for (;;) {
     while (runReady()) step.restart();
     if (now() >= target || isStopping()) return;
-    const bool waitsOnTheOutside = activities_->outside.load() + activities_->reply.load() > 0;
+    const ActivityCounts pending = activities_->counts();
+    const bool waitsOnTheOutside = pending.outside + pending.reply > 0;
     if (virtualClock_ && waitsOnTheOutside && step.elapsed() >= realLimit) {
       // The outside has had its chance; let time go on without it.
       virtualClock_->advanceTo(std::min(nextTimerDeadline().value_or(target), target));

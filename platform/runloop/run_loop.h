@@ -60,7 +60,7 @@ class RunLoop {
   bool isStopping() const { return stopSource_.stop_requested(); }
 
   Activity beginActivity(ActivityKind kind) { return Activity(activities_, kind); }
-  int pendingActivities() const { return activities_->total(); }
+  int pendingActivities() const { return activities_->counts().total(); }
 
   // Called from any thread after work is posted, so that a host blocked elsewhere (an SDL
   // event wait) can turn the loop.

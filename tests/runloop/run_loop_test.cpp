@@ -256,25 +256,56 @@ TEST(ActivityToken, CountsWhileAliveAndEndsOnce) {
   {
     Activity first(counters, ActivityKind::outside);
     Activity moved = std::move(first);
-    EXPECT_EQ(counters->outside.load(), 1);
+    EXPECT_EQ(counters->counts().outside, 1);
     moved.end();
     moved.end();
-    EXPECT_EQ(counters->outside.load(), 0);
+    EXPECT_EQ(counters->counts().outside, 0);
     Activity second(counters, ActivityKind::clock);
-    EXPECT_EQ(counters->clock.load(), 1);
+    EXPECT_EQ(counters->counts().clock, 1);
   }
-  EXPECT_EQ(counters->clock.load(), 0);
+  EXPECT_EQ(counters->counts().clock, 0);
 }
 
 TEST(ActivityToken, ChangingItsKindMovesItsCount) {
   auto counters = std::make_shared<ActivityCounters>();
   Activity thread(counters, ActivityKind::outside);
+  Activity animation(counters, ActivityKind::clock);
   thread.changeKind(ActivityKind::reply);
-  EXPECT_EQ(counters->outside.load(), 0);
-  EXPECT_EQ(counters->reply.load(), 1);
+  EXPECT_EQ(counters->counts().outside, 0);
+  EXPECT_EQ(counters->counts().reply, 1);
+  EXPECT_EQ(counters->counts().clock, 1);
   EXPECT_EQ(thread.kind(), ActivityKind::reply);
+  thread.changeKind(ActivityKind::outside);
+  EXPECT_EQ(counters->counts().outside, 1);
+  EXPECT_EQ(counters->counts().reply, 0);
   thread.end();
-  EXPECT_EQ(counters->total(), 0);
+  animation.end();
+  EXPECT_EQ(counters->counts().total(), 0);
+}
+
+// A thread around each of its fetches waits on a reply, then goes on with its own work: seen
+// from another thread at any moment, it is pending, and waiting on the outside or a reply.
+TEST(ActivityToken, WorkThatChangesItsKindIsNeverSeenAsEnded) {
+  auto counters = std::make_shared<ActivityCounters>();
+  Activity thread(counters, ActivityKind::outside);
+  std::atomic<bool> changing{true};
+  std::atomic<int> seenEnded{0};
+  std::vector<std::thread> lookers;
+  for (int looker = 0; looker < 3; ++looker) {
+    lookers.emplace_back([&] {
+      while (changing) {
+        const ActivityCounts counts = counters->counts();
+        if (counts.outside + counts.reply == 0) ++seenEnded;
+      }
+    });
+  }
+  for (int fetch = 0; fetch < 1'000'000; ++fetch) {
+    thread.changeKind(ActivityKind::reply);
+    thread.changeKind(ActivityKind::outside);
+  }
+  changing = false;
+  for (std::thread& looker : lookers) looker.join();
+  EXPECT_EQ(seenEnded, 0);
 }
 
 }  // namespace
