@@ -1,7 +1,7 @@
 #include <benchmark/benchmark.h>
+#include <malloc.h>
 
 #include <algorithm>
-#include <fstream>
 #include <memory>
 #include <optional>
 #include <string>
@@ -40,13 +40,11 @@ const std::string& receivedCatalogue() {
   return text;
 }
 
-double residentMegabytes() {
-  std::ifstream status("/proc/self/status");
-  std::string line;
-  while (std::getline(status, line)) {
-    if (line.rfind("VmRSS:", 0) == 0) return std::stod(line.substr(6)) / 1024.0;
-  }
-  return 0;
+// What the heap holds: unlike the resident size, it does not hide what the screen takes in
+// memory that earlier work freed.
+double heldMegabytes() {
+  const struct mallinfo2 heap = mallinfo2();
+  return static_cast<double>(heap.uordblks + heap.hblkhd) / (1024 * 1024);
 }
 
 // The application launched on a virtual clock over a temporary store, offline, with the
@@ -156,17 +154,17 @@ void buildAndShowTenThousandEntries(benchmark::State& state) {
   LaunchedApplication application;
   store::userDefaults().setData(KEY_MENU, base::bytesFromString(storedCatalogue()));
   if (state.range(0) == 1) storeEveryQuiz(store::userDefaults());
-  double growth = 0;
+  double held = 0;
   for (auto _ : state) {
-    const double before = residentMegabytes();
+    const double before = heldMegabytes();
     std::shared_ptr<UIViewMenu> screen = application.showMenu();
     state.PauseTiming();
-    growth = std::max(growth, residentMegabytes() - before);
+    held = std::max(held, heldMegabytes() - before);
     screen->removeFromSuperview();
     screen.reset();
     state.ResumeTiming();
   }
-  state.counters["shown_catalogue_MB"] = growth;
+  state.counters["shown_catalogue_MB"] = held;
 }
 BENCHMARK(buildAndShowTenThousandEntries)->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond)->Iterations(5);
 
