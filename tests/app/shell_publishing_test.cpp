@@ -245,11 +245,13 @@ TEST_F(ShellPublishingTest, TheAttachmentStandsExactlyAsTheFeedExpectsIt) {
                                "''Hero''.\", \"description\":\"Brave\", \"media\":[{\"type\":\"image\",\"src\":\"" +
                                icon + "\",\"href\":\"" + url + "\"}]}";
   EXPECT_EQ(publish->attachment(), expected);
+  // Closing the dialog drops its picture's fetch, so the picture must be in before the tap.
+  ASSERT_TRUE(settle());
+  EXPECT_EQ(server_.receivedFor(kIconPath).size(), 1u) << "the dialog shows the story's picture";
 
   tap(publish->actionButton());
   ASSERT_TRUE(settle());
   EXPECT_EQ(publishedAttachment(), expected) << "the attachment is sent unchanged";
-  EXPECT_EQ(server_.receivedFor(kIconPath).size(), 1u) << "the dialog shows the story's picture";
 }
 
 // The store's page in the story: the link, then its identifier and media type as query
