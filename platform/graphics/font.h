@@ -17,7 +17,8 @@ enum class FontSlant { upright, italic, oblique };
 // ("Helvetica-Bold", "ArialMT", "TimesNewRomanPS-ItalicMT", "MarkerFelt-Thin") read as a
 // family followed by style words; a family the app has no stand-in for draws in DejaVu Sans.
 // A size of 0 or less (or not a number) gives the system size. A default-made font is the
-// system font (Helvetica) at 17 points. Main thread only.
+// system font (Helvetica) at 17 points. Any thread may make, copy and use fonts: a face is
+// resolved once, under a lock, and then only read.
 class Font {
  public:
   static constexpr float kSystemFontSize = 17;

@@ -31,7 +31,8 @@ enum class TextAlignment { left = 0, center = 1, right = 2 };
 // the height limit allow, at least one; when text is left over, the truncation modes end
 // the last kept line with an ellipsis (tail, head or middle of that line), the other modes
 // cut it. The layout is rebuilt only when an input changes, so that drawing the same text
-// again costs no layout and (near) no allocation. Main thread only.
+// again costs no layout and (near) no allocation. A layout is used on one thread only: it
+// lays out with that thread's own text engine (text_engine.h).
 class TextLayout {
  public:
   static constexpr float kUnlimited = 1e9f;

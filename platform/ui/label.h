@@ -49,7 +49,8 @@ class Label : public View {
   // out size, centred vertically, placed by the alignment.
   base::Rect textRect();
 
-  // The layout that draws the text, set up for the current bounds.
+  // The layout that draws the text, set up for the current bounds. The label lets it go when
+  // it leaves its window, so the reference is for use at once, not to be kept.
   graphics::TextLayout& textLayout();
 
   void drawContent(graphics::Canvas& canvas) override;
