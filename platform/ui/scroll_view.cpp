@@ -12,25 +12,25 @@ namespace {
 using scroll_motion::rubberBand;
 using scroll_motion::rubberBandInverse;
 
+// The offset with its way beyond either end, if any, passed through reshape (rubberBand or
+// its inverse), on the same side of that end.
+float reshapedBeyondEnds(float offset, float maximum, float dimension, float (*reshape)(float, float)) {
+  if (offset < 0) {
+    return -reshape(-offset, dimension);
+  }
+  if (offset > maximum) {
+    return maximum + reshape(offset - maximum, dimension);
+  }
+  return offset;
+}
+
 // The offset that a finger's unconstrained offset gives, stretched beyond the ends.
 float stretched(float unstretched, float maximum, float dimension) {
-  if (unstretched < 0) {
-    return -rubberBand(-unstretched, dimension);
-  }
-  if (unstretched > maximum) {
-    return maximum + rubberBand(unstretched - maximum, dimension);
-  }
-  return unstretched;
+  return reshapedBeyondEnds(unstretched, maximum, dimension, rubberBand);
 }
 
 float unstretched(float offset, float maximum, float dimension) {
-  if (offset < 0) {
-    return -rubberBandInverse(-offset, dimension);
-  }
-  if (offset > maximum) {
-    return maximum + rubberBandInverse(offset - maximum, dimension);
-  }
-  return offset;
+  return reshapedBeyondEnds(offset, maximum, dimension, rubberBandInverse);
 }
 
 }  // namespace
