@@ -1,7 +1,6 @@
 #include "platform/net/fetch.h"
 
-#include <condition_variable>
-#include <mutex>
+#include <future>
 
 #include "platform/net/exchange.h"
 #include "platform/net/network_thread.h"
@@ -13,33 +12,13 @@ namespace {
 
 Error cancelledError() { return Error{ErrorCode::cancelled, "The request was cancelled: the run is ending."}; }
 
-// The fetching thread's side: it sleeps here until the network thread has ended the exchange.
-class Outcome {
- public:
-  // Notifies under the lock: once the waiter sees the result it may destroy this object.
-  void deliver(FetchResult result) {
-    std::lock_guard lock(mutex_);
-    result_ = std::move(result);
-    delivered_ = true;
-    changed_.notify_all();
-  }
-  FetchResult wait() {
-    std::unique_lock lock(mutex_);
-    changed_.wait(lock, [this] { return delivered_; });
-    return std::move(result_);
-  }
-
- private:
-  std::mutex mutex_;
-  std::condition_variable changed_;
-  FetchResult result_;
-  bool delivered_ = false;
-};
-
 // Gathers the exchange on the network thread and hands the whole result over at its end.
 class FetchTransfer final : public detail::Transfer, private detail::Exchange::Receiver {
  public:
-  FetchTransfer(const Request& request, Outcome& outcome) : outcome_(outcome), exchange_(request, *this) {}
+  explicit FetchTransfer(const Request& request) : exchange_(request, *this) {}
+
+  // The fetching thread sleeps on it until the network thread has ended the exchange.
+  std::future<FetchResult> outcome() { return outcome_.get_future(); }
 
   CURL* easy() const override { return exchange_.easy(); }
   void done(CURLcode code) override {
@@ -48,11 +27,11 @@ class FetchTransfer final : public detail::Transfer, private detail::Exchange::R
     } else {
       result_.error = exchange_.errorFor(code);
     }
-    outcome_.deliver(std::move(result_));
+    outcome_.set_value(std::move(result_));
   }
   void dropped() override {
     result_.error = cancelledError();
-    outcome_.deliver(std::move(result_));
+    outcome_.set_value(std::move(result_));
   }
 
  private:
@@ -61,7 +40,7 @@ class FetchTransfer final : public detail::Transfer, private detail::Exchange::R
     result_.body.insert(result_.body.end(), chunk.begin(), chunk.end());
   }
 
-  Outcome& outcome_;
+  std::promise<FetchResult> outcome_;
   FetchResult result_;
   detail::Exchange exchange_;
 };
@@ -76,9 +55,10 @@ FetchResult fetch(const Request& request) {
   }
   // The network thread drops its transfers when the run loop stops, this one included.
   const runloop::AwaitingReply awaiting;
-  Outcome outcome;
-  detail::NetworkThread::shared().add(std::make_unique<FetchTransfer>(request, outcome));
-  return outcome.wait();
+  auto transfer = std::make_unique<FetchTransfer>(request);
+  std::future<FetchResult> outcome = transfer->outcome();
+  detail::NetworkThread::shared().add(std::move(transfer));
+  return outcome.get();
 }
 
 }  // namespace net
