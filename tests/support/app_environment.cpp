@@ -1,7 +1,7 @@
 #include "tests/support/app_environment.h"
 
-#include "platform/store/sqlite_database.h"
 #include "platform/store/user_defaults.h"
+#include "tests/support/store_file.h"
 
 namespace testsupport {
 
@@ -21,11 +21,9 @@ void AppEnvironment::reopen() {
 }
 
 std::optional<base::Bytes> AppEnvironment::committed(std::string_view key) const {
-  store::SqliteDatabase file(folder_.path() / store::UserDefaults::kFileName);
-  store::SqliteStatement statement = file.prepare("SELECT value FROM defaults WHERE key = ?1");
-  statement.bindText(1, key);
-  if (!statement.step()) return std::nullopt;
-  return statement.columnBlob(0);
+  const std::optional<std::string> value = StoreFile(folder_.path() / store::UserDefaults::kFileName).valueOf(key);
+  if (!value) return std::nullopt;
+  return base::bytesFromString(*value);
 }
 
 void AppEnvironment::install() {
