@@ -177,13 +177,18 @@ TEST_F(RunLoopTest, AReplyThatNeverComesHoldsAWaitUpNoLongerThanRealTime) {
   }
 }
 
+// On a thread the loop started: returns once the loop stops.
+void sleepUntilTheStop() {
+  std::mutex mutex;
+  std::condition_variable_any never;
+  std::unique_lock lock(mutex);
+  never.wait(lock, RunLoop::stopToken(), [] { return false; });
+}
+
 TEST_F(RunLoopTest, StopEndsTheRunCallsAndStopsTheThreads) {
   std::atomic<bool> sawStop{false};
   const auto waitForStop = [&] {
-    std::mutex mutex;
-    std::condition_variable_any never;
-    std::unique_lock lock(mutex);
-    never.wait(lock, RunLoop::stopToken(), [] { return false; });
+    sleepUntilTheStop();
     sawStop = RunLoop::stopToken().stop_requested();
   };
   loop.startThread(waitForStop);
@@ -241,10 +246,7 @@ TEST(RunLoopShutdown, StopsItsThreadsBeforeJoiningThem) {
   {
     RunLoop loop(std::make_shared<VirtualClock>());
     loop.startThread([&] {
-      std::mutex mutex;
-      std::condition_variable_any never;
-      std::unique_lock lock(mutex);
-      never.wait(lock, RunLoop::stopToken(), [] { return false; });
+      sleepUntilTheStop();
       stopped = true;
     });
   }
