@@ -47,8 +47,10 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   // The removals of the resources of dropped quizzes are not applied, so that every input
   // meets the same stored icons and documents.
   store::DefaultsChanges removals;
+  // Into the reply's tree, as the screen parses the stored catalogue, so that the merge moves
+  // the sections it takes over.
   const UIViewMenu::MergedMenu merged =
-      UIViewMenu::mergeMenu(xml::XMLNode::parseString(bundledCatalogue(), TAG_MENU), received, removals);
+      UIViewMenu::mergeMenu(received.parseAlongside(bundledCatalogue(), TAG_MENU), received, removals);
   if (xml::XMLNode::parseString(base::viewOf(merged.text), TAG_MENU).isEmpty()) {
     fuzzsupport::fail("the merged catalogue that is stored parses at the next launch");
   }
