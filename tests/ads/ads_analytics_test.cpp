@@ -66,7 +66,7 @@ INSTANTIATE_TEST_SUITE_P(
                     ReportCase{"emptyBody", {}, 200, "", "&site_id=", false},
                     ReportCase{"serverError", {}, 500, "oops", "&site_id=", false},
                     ReportCase{"notFound", {}, 404, "none", "&site_id=", false}),
-    adstest::CaseName());
+    testsupport::CaseName());
 
 TEST_F(AdsAnalyticsTest, AMarkedInstallationSendsNoReport) {
   server.serve(kReportPath, "ok");

@@ -107,7 +107,7 @@ INSTANTIATE_TEST_SUITE_P(
                             [](BannerTest& test) { test.environment.setNetwork(net::NetworkMode::off); }, 0},
                     Refusal{"MomentNotEnabled", [](BannerTest&) {}, 1}, Refusal{"UnknownMoment", [](BannerTest&) {}, 7},
                     Refusal{"LandingPageOpen", [](BannerTest& test) { test.roller().reportCanvasOpened(); }, 0}),
-    CaseName());
+    testsupport::CaseName());
 
 TEST_F(BannerTest, ShowWhileTheConfigurationIsFetchedIsRefusedAndStartsNothing) {
   refetchAfterARefusalWith("other_show_in_startup", [this] { adv->showAd(0); });

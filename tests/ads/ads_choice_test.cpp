@@ -75,7 +75,7 @@ INSTANTIATE_TEST_SUITE_P(
                  {weighted("A", INT_MAX), weighted("B", INT_MAX), weighted("C", 50)},
                  0,
                  ""}),
-    adstest::CaseName());
+    testsupport::CaseName());
 
 struct WalkCase {
   const char* name;
@@ -118,7 +118,7 @@ INSTANTIATE_TEST_SUITE_P(
                              {weighted("B", 100), weighted("A", 0), weighted("A", 0), weighted("C", 0)},
                              10,
                              {"B", "A", "C", "failed"}}),
-    adstest::CaseName());
+    testsupport::CaseName());
 
 TEST_F(NetworkChoiceTest, AGreyStripeEntryFailsBeforeTheShowReturns) {
   access().makeReady({weighted("GreyStripe", 100)}, {kMainMenu});

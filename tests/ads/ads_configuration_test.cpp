@@ -115,7 +115,7 @@ INSTANTIATE_TEST_SUITE_P(
                     // Names a "url" too, under a key that holds U+0000.
                     AddressReplyCase{"binaryWithAKeyHoldingNul",
                                      testsupport::fixtureFile("address-reply-nul-key.bplist")}),
-    adstest::CaseName());
+    testsupport::CaseName());
 
 struct ConfigurationCase {
   const char* name;
@@ -160,7 +160,7 @@ INSTANTIATE_TEST_SUITE_P(
                           false, {"AllNetworksFailed 0"}},
         ConfigurationCase{"entriesNotDictionaries", with(kEndOnly, "fullscreen", Array{"GreyStripe", 1}), false,
                           {"AllNetworksFailed 0"}}),
-    adstest::CaseName());
+    testsupport::CaseName());
 
 TEST_F(AdsConfigurationTest, AFullScreenNetworkAloneIsEnoughAndStartsNoBanner) {
   start(adstest::acceptedConfiguration());
@@ -194,7 +194,7 @@ INSTANTIATE_TEST_SUITE_P(
                     EntryCase{"bannerNetwork", entry("AdMob", "a"), false},
                     EntryCase{"houseWithoutKey1", entry("KestrinFS", "http://store"), false},
                     EntryCase{"houseWithEmptyKey1", entry("KestrinFS", "http://store", {{"key1", ""}}), false}),
-    adstest::CaseName());
+    testsupport::CaseName());
 
 TEST_F(AdsConfigurationTest, TwoEntriesOfOneNetworkAreBothKeptAndTheLaterKeysWin) {
   Dictionary configuration = with(kEndOnly, "adwhirl_key", "roller");
@@ -236,7 +236,7 @@ INSTANTIATE_TEST_SUITE_P(Values, AdsEventFlagTest,
                          testing::Values(FlagCase{"one", 1, 1}, FlagCase{"text", " +1 and more", 1},
                                          FlagCase{"true", true, 1}, FlagCase{"two", 2, 0},
                                          FlagCase{"word", "yes", 0}, FlagCase{"false", false, 0}),
-                         adstest::CaseName());
+                         testsupport::CaseName());
 
 TEST_F(AdsConfigurationTest, ARejectedStatusKeepsItsEventFlagsAndAnyOtherRejectionClearsThem) {
   start(with(with(adstest::acceptedConfiguration(), "status", 0), "fullscreen_show_in_startup", 1));

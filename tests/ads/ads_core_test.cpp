@@ -60,7 +60,7 @@ INSTANTIATE_TEST_SUITE_P(
                     AddressCase{"queryNoParameters", "http://h/p?x=0", {}, "http://h/p?x=0&"},
                     AddressCase{"valuesAsTheyAre", "http://h/p", {{"v", "a b&c"}}, "http://h/p?v=a b&c"},
                     AddressCase{"noUrl", "not a url", {{"k", "v"}}, "not a url?k=v"}),
-    adstest::CaseName());
+    testsupport::CaseName());
 
 TEST_F(AdRequestTest, AGetDeliversTheWholeBodyAfterTheResponse) {
   server.serve("/text", "the reply");
@@ -247,7 +247,7 @@ INSTANTIATE_TEST_SUITE_P(Stages, AdsReplySizeTest,
                                          ReplySizeCase{"addressOverTheCap", true, net::kMegabyte, false},
                                          ReplySizeCase{"configurationUnderTheCap", false, net::kMegabyte - 1000, true},
                                          ReplySizeCase{"configurationOverTheCap", false, net::kMegabyte, false}),
-                         adstest::CaseName());
+                         testsupport::CaseName());
 
 TEST_F(AdsSetUpTest, AFailureKeepsTheNetworkListsButClearsTheEventFlags) {
   plist::Dictionary configuration = adstest::acceptedConfiguration();

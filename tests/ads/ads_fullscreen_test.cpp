@@ -51,7 +51,7 @@ INSTANTIATE_TEST_SUITE_P(
                   test.access().makeReady({weighted("Unstarted", 100)}, {Advertisements::kMomentBetweenLevels});
                   test.adv->showFullScreenAd(Advertisements::kMomentBetweenLevels);
                 }}),
-    adstest::CaseName());
+    testsupport::CaseName());
 
 TEST_F(FullScreenFlowTest, TheHouseAdvertisementIsPlacedBeforeTheShowReturns) {
   readyWithCachedHouseAd({Advertisements::kMomentMainMenu});
@@ -222,7 +222,7 @@ INSTANTIATE_TEST_SUITE_P(
                                   // The refusal of the showing, then the failed fetch.
                                   EXPECT_EQ(test.delegate->calls, Calls(2, "AllNetworksFailed 0"));
                                 }}),
-    adstest::CaseName());
+    testsupport::CaseName());
 
 TEST_F(FullScreenFlowTest, AHideDuringARequestKeepsItsAdvertisementOff) {
   readyWithCachedHouseAd({Advertisements::kMomentMainMenu});
@@ -341,7 +341,7 @@ INSTANTIATE_TEST_SUITE_P(
                                     {{1, false, {}}, {2, true, {"firstAdLoaded yes"}}, {2, false, {}}}},
                     FirstAdSequence{"acceptedBeforeAnyAdvertisement",
                                     {{2, true, {}}, {2, true, {}}, {2, false, {"firstAdLoaded yes"}}}}),
-    adstest::CaseName());
+    testsupport::CaseName());
 
 TEST_F(FullScreenFlowTest, ARefusedConfigurationClearsTheRequestSilently) {
   access().makeReady({weighted("Unstarted", 100)}, {Advertisements::kMomentMainMenu});

@@ -219,7 +219,7 @@ INSTANTIATE_TEST_SUITE_P(
                     DownloadCase{"noImageUnderAGifName", "/house.gif", kNoImage, Written::none, true},
                     DownloadCase{"noImageUnderAPngName", "/house.png", kNoImage, Written::none, true},
                     DownloadCase{"refused", "/house.png", std::nullopt, Written::none, false}),
-    adstest::CaseName());
+    testsupport::CaseName());
 
 // Once a configuration is accepted, the cache keeps only the images it names: those of
 // every house advertisement entry. The folder's other files stay, and a configuration that
@@ -275,7 +275,7 @@ INSTANTIATE_TEST_SUITE_P(
                               {"ads-house.png", "ads-spare.jpg", "admob_app_open", "notes.txt"}},
                     PruneCase{"noHouseAdvertisement", {}, true, {"admob_app_open", "notes.txt"}},
                     PruneCase{"refused", {"/house.png"}, false, kEveryDocument}),
-    adstest::CaseName());
+    testsupport::CaseName());
 
 TEST_F(ImageCachePruneTest, AFailedFetchRemovesNothing) {
   for (const std::string& name : kEveryDocument) ASSERT_TRUE(store::documents().createEmpty(name));

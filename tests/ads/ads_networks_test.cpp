@@ -321,7 +321,7 @@ INSTANTIATE_TEST_SUITE_P(
         LandingPage{"MobclixTouchThrough",
                     [](AdsClientsTest& test) { EXPECT_TRUE(test.access().mobClixBannerView()->reportTouchThrough()); },
                     [](AdsClientsTest& test) { test.access().mobClixBannerView()->reportTouchThroughFinished(); }}),
-    CaseName());
+    testsupport::CaseName());
 
 }  // namespace
 }  // namespace adstest

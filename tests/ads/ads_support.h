@@ -25,6 +25,7 @@
 #include "platform/services/analytics.h"
 #include "platform/ui/view.h"
 #include "tests/support/app_environment.h"
+#include "tests/support/case_name.h"
 #include "tests/support/content_server.h"
 #include "tests/support/ui_harness.h"
 
@@ -119,13 +120,6 @@ inline constexpr int kBanner = Advertisements::kBanner;
 inline constexpr const char* kAddressPath = "/stackwell/adserver.php";
 inline constexpr const char* kConfigurationPath = "/config";
 
-// Names each case of a table of cases after its name field.
-struct CaseName {
-  template <typename Case>
-  std::string operator()(const testing::TestParamInfo<Case>& info) const {
-    return info.param.name;
-  }
-};
 
 // What the engine told its delegate, in order. With an engine set it answers as the
 // application delegate does: the first banner is shown at once, and so is the first

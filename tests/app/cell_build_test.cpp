@@ -16,6 +16,7 @@
 #include "platform/ui/label.h"
 #include "platform/xml/XMLNode.h"
 #include "tests/app/menu_fixture.h"
+#include "tests/support/case_name.h"
 
 namespace {
 
@@ -133,7 +134,7 @@ INSTANTIATE_TEST_SUITE_P(
                  R"(<popularity><quiz identity="c"/><quiz identity="b"/><quiz identity="a"/></popularity>)"
                  R"(<newest><quiz identity="a"/><quiz identity="b"/><quiz identity="c"/></newest>)",
                  {{2, 0}, {1, 1}, {0, 2}}}),
-    [](const testing::TestParamInfo<RankCase>& info) { return std::string(info.param.name); });
+    testsupport::CaseName());
 
 TEST_F(EntryBuild, EveryChildOfQuizzesIsAnEntryInDocumentOrder) {
   const std::string origin = server_.origin();
@@ -227,7 +228,7 @@ INSTANTIATE_TEST_SUITE_P(Icons, EntryStacking,
                          testing::Values(StackCase{"StoredIcon", StoredIcon::picture},
                                          StackCase{"StoredBytesThatAreNoPicture", StoredIcon::noPicture},
                                          StackCase{"Placeholder", StoredIcon::none}),
-                         [](const testing::TestParamInfo<StackCase>& info) { return std::string(info.param.name); });
+                         testsupport::CaseName());
 
 TEST_F(EntryBuild, EveryRowIsDressedByTheCataloguesSkin) {
   show(catalogue("1", quizzes({"a", "b"}), ""));
@@ -331,7 +332,7 @@ INSTANTIATE_TEST_SUITE_P(Documents, EntryArrow,
                                          ReadyCase{"Both", Stored::whole, Stored::whole},
                                          ReadyCase{"SettingsCutShort", Stored::cutShort, Stored::whole},
                                          ReadyCase{"QuizCutShort", Stored::whole, Stored::cutShort}),
-                         [](const testing::TestParamInfo<ReadyCase>& info) { return std::string(info.param.name); });
+                         testsupport::CaseName());
 
 struct FitCase {
   const char* name;
@@ -372,7 +373,7 @@ INSTANTIATE_TEST_SUITE_P(
                     // The line count takes no part in the fit: the label keeps the height of two
                     // lines and shows its one line in the middle of it.
                     FitCase{"TwoLinesUnderALimitOfOne", "A name long enough to need a second line", 1, false}),
-    [](const testing::TestParamInfo<FitCase>& info) { return std::string(info.param.name); });
+    testsupport::CaseName());
 
 // Entries that the first screen does not draw: below the rows in sight, or in rows of no
 // width or no height. Their names are fitted all the same, when the entries are built.
@@ -406,7 +407,7 @@ INSTANTIATE_TEST_SUITE_P(Rows, EntryNameFitUnshown,
                          testing::Values(UnshownFitCase{"BelowTheRowsInSight", "320", "80", 11},
                                          UnshownFitCase{"RowOfNoHeight", "320", "0", 0},
                                          UnshownFitCase{"RowOfNoWidth", "0", "80", 0}),
-                         [](const testing::TestParamInfo<UnshownFitCase>& info) { return std::string(info.param.name); });
+                         testsupport::CaseName());
 
 struct RowPixelCase {
   const char* name;
@@ -461,7 +462,7 @@ INSTANTIATE_TEST_SUITE_P(
     Rows, EntryPixels,
     testing::Values(RowPixelCase{"NotStored", false, false}, RowPixelCase{"ReadyWithIcon", true, true},
                     RowPixelCase{"ReadyWithoutIcon", true, false}),
-    [](const testing::TestParamInfo<RowPixelCase>& info) { return std::string(info.param.name); });
+    testsupport::CaseName());
 
 TEST_F(EntryBuild, AMissingSkinOrQuizValueStillBuildsTheCatalogue) {
   const std::string shortQuiz = R"(<quiz identity="x" version="1" name="Only three"/>)";

@@ -21,6 +21,7 @@
 #include "platform/ui/image_view.h"
 #include "platform/ui/label.h"
 #include "tests/app/menu_fixture.h"
+#include "tests/support/case_name.h"
 
 namespace {
 
@@ -237,7 +238,7 @@ INSTANTIATE_TEST_SUITE_P(
         OrderCase{"QuizFailsLastWithAnEarlierQuizStored", Ending::completes, Ending::fails, true, true, false},
         // The last request to end completed and both are stored: the quiz opens.
         OrderCase{"QuizFailsFirstWithAnEarlierQuizStored", Ending::completes, Ending::fails, false, true, true}),
-    [](const testing::TestParamInfo<OrderCase>& info) { return std::string(info.param.name); });
+    testsupport::CaseName());
 
 TEST_F(EntryDownload, AfterAFailedLastRequestWithBothStoredTheNextTapOpensTheQuiz) {
   server_.serve(kSettingsPath, resourceText("solar_system_settings.xml"));
@@ -326,7 +327,7 @@ INSTANTIATE_TEST_SUITE_P(
         ReplyCase{"ErrorPage", 404, "<html><body>Not found</body></html>", false, false},
         ReplyCase{"Empty", 200, "", false, false},
         ReplyCase{"NotUtf8", 200, "\xff<settings/>", false, false}),
-    [](const testing::TestParamInfo<ReplyCase>& info) { return std::string(info.param.name); });
+    testsupport::CaseName());
 
 TEST_F(EntryDownload, WhileDownloadingTheTableTakesNoTouchesAndAnotherStartDoesNothing) {
   server_.serve(kSettingsPath, resourceText("solar_system_settings.xml"));

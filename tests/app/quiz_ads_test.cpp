@@ -10,6 +10,7 @@
 #include "platform/ui/button.h"
 #include "tests/app/menu_fixture.h"
 #include "tests/app/quiz_fixture.h"
+#include "tests/support/case_name.h"
 #include "tests/support/fixed_chance_draw.h"
 
 namespace quiztest {
@@ -106,7 +107,7 @@ INSTANTIATE_TEST_SUITE_P(
     Moments, QuizAdMomentsTest,
     testing::Values(MomentCase{"MainMenu", "fullscreen_show_in_mainmenu", true, false},
                     MomentCase{"BetweenLevels", "fullscreen_show_in_between_level", false, true}),
-    [](const testing::TestParamInfo<MomentCase>& info) { return info.param.name; });
+    testsupport::CaseName());
 
 class QuizMainMenuAdTest : public QuizAdsTest {
  protected:

@@ -16,6 +16,7 @@
 #include "platform/ui/table_view.h"
 #include "platform/xml/XMLNode.h"
 #include "tests/app/shell_fixture.h"
+#include "tests/support/case_name.h"
 
 namespace {
 
@@ -289,6 +290,6 @@ INSTANTIATE_TEST_SUITE_P(
                      {"Failed", "First FS Ad Loaded"}},
         CallbackCase{"firstBanner", [](MindlarkAppDelegate& app) { app.firstAdLoaded(false); },
                      {"Failed", "First Ad Loaded"}}),
-    [](const testing::TestParamInfo<CallbackCase>& info) { return std::string(info.param.name); });
+    testsupport::CaseName());
 
 }  // namespace

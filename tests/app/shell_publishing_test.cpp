@@ -17,6 +17,7 @@
 #include "platform/store/sha256.h"
 #include "platform/ui/button.h"
 #include "tests/app/shell_fixture.h"
+#include "tests/support/case_name.h"
 
 namespace {
 
@@ -283,7 +284,7 @@ INSTANTIATE_TEST_SUITE_P(
     Links, ShellStorePageTest,
     testing::Values(StorePageCase{"WithoutQuery", "https://store.example/viewSoftware", "?"},
                     StorePageCase{"WithQuery", "https://store.example/viewSoftware?country=gb", "&"}),
-    [](const testing::TestParamInfo<StorePageCase>& info) { return std::string(info.param.name); });
+    testsupport::CaseName());
 
 struct EscapeCase {
   const char* name;
@@ -323,7 +324,7 @@ INSTANTIATE_TEST_SUITE_P(
                                "\"Caf\xc3\xa9 \xe2\x80\x94 Quiz\""},
                     EscapeCase{"empty", "", "", "", R"("")"},
                     EscapeCase{"jsonLookalike", R"(", "name":"x)", "}]", "{", R"("\", \"name\":\"x")"}),
-    [](const testing::TestParamInfo<EscapeCase>& info) { return std::string(info.param.name); });
+    testsupport::CaseName());
 
 TEST_F(ShellPublishingTest, TextsThatAreNotUtf8StillMakeValidJson) {
   connect();

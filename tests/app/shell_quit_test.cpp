@@ -15,6 +15,7 @@
 #include "platform/plist/value.h"
 #include "tests/app/menu_fixture.h"
 #include "tests/host/child_process.h"
+#include "tests/support/case_name.h"
 #include "tests/support/content_server.h"
 #include "tests/support/scoped_environment.h"
 #include "tests/support/temporary_folder.h"
@@ -149,6 +150,6 @@ TEST_P(QuitAtOnce, EndsWithoutWaitingForTheReply) {
 }
 
 INSTANTIATE_TEST_SUITE_P(InFlight, QuitAtOnce, testing::ValuesIn(quitCases()),
-                         [](const testing::TestParamInfo<QuitCase>& info) { return info.param.name; });
+                         testsupport::CaseName());
 
 }  // namespace

@@ -6,6 +6,7 @@
 #include "Classes/UIViewMenu.h"
 #include "Classes/Utility.h"
 #include "tests/app/shell_fixture.h"
+#include "tests/support/case_name.h"
 
 namespace {
 
@@ -65,7 +66,7 @@ INSTANTIATE_TEST_SUITE_P(
         ReplyCase{"rootWithoutAttribute", R"(<server><root>x</root></server>)", 200, std::nullopt},
         ReplyCase{"otherTopLevelElement", R"(<servers><root link="x"/></servers>)", 200, std::nullopt},
         ReplyCase{"notUtf8", std::string("<server><root link=\"\xff\"/></server>"), 200, std::nullopt}),
-    [](const testing::TestParamInfo<ReplyCase>& info) { return std::string(info.param.name); });
+    testsupport::CaseName());
 
 // Nothing listens on the discard port.
 class ShellUnreachableServerTest : public shelltest::ShellTest {

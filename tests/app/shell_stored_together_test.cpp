@@ -10,6 +10,7 @@
 #include "Classes/Utility.h"
 #include "tests/app/menu_fixture.h"
 #include "tests/app/shell_fixture.h"
+#include "tests/support/case_name.h"
 #include "tests/support/store_file.h"
 
 namespace {
@@ -165,6 +166,6 @@ INSTANTIATE_TEST_SUITE_P(
         StepCase{"cacheFlashed", storedCatalogueToFlash, serveNothing, "menu", {kBundledIcon, kBundledSettings}},
         StepCase{"cacheFlashedAtItsVersion", storedCatalogueToFlash, serveNothing, "menu_version",
                  {kBundledIcon, kBundledSettings}}),
-    [](const testing::TestParamInfo<StepCase>& info) { return std::string(info.param.name); });
+    testsupport::CaseName());
 
 }  // namespace

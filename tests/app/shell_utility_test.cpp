@@ -10,6 +10,7 @@
 #include "platform/base/wall_clock.h"
 #include "platform/ui/alert_view.h"
 #include "platform/ui/control.h"
+#include "tests/support/case_name.h"
 #include "tests/support/content_server.h"
 #include "tests/support/scoped_time_zone.h"
 #include "tests/support/ui_harness.h"
@@ -83,7 +84,7 @@ INSTANTIATE_TEST_SUITE_P(
         AddressCase{"emptyQuery", "http://h/p.php?", "", "http://h/p.php?&time_stamp=1257422400"},
         AddressCase{"spaceMeansNoURL", "http://h/a b.php?x=1", "", "http://h/a%20b.php?x=1?time_stamp=1257422400"},
         AddressCase{"nonAscii", "http://h/caf\xc3\xa9.xml", "", "http://h/caf%C3%A9.xml?time_stamp=1257422400"}),
-    [](const testing::TestParamInfo<AddressCase>& info) { return std::string(info.param.name); });
+    testsupport::CaseName());
 
 // Gathers what one connection tells its delegate.
 class Recorder : public net::ConnectionDelegate {

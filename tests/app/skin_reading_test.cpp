@@ -5,6 +5,7 @@
 
 #include "Classes/CatalogueSkin.h"
 #include "platform/ui/label.h"
+#include "tests/support/case_name.h"
 
 namespace {
 
@@ -79,7 +80,7 @@ INSTANTIATE_TEST_SUITE_P(
         PathCase{"DeeperThanAnySkinValueNamesNothing", R"(<a><b><c><d x="1"/></c></b></a>)", {"a", "b", "c", "d"}, 0,
                  ""},
         PathCase{"EmptyValueIsAValue", R"(<arrow><image file=""/></arrow>)", {"arrow", "image"}, 0, ""}),
-    [](const testing::TestParamInfo<PathCase>& info) { return std::string(info.param.name); });
+    testsupport::CaseName());
 
 TEST(SkinScopes, BelowUiTheSameRuleReadsTheTableTheToolbarAndTheRows) {
   const xml::XMLNode root = xml::XMLNode::parseString(R"(

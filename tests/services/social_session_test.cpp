@@ -7,6 +7,7 @@
 #include "platform/base/log.h"
 #include "platform/store/environment.h"
 #include "tests/services/services_fixture.h"
+#include "tests/support/case_name.h"
 #include "tests/support/store_file.h"
 
 namespace {
@@ -111,7 +112,7 @@ INSTANTIATE_TEST_SUITE_P(
         CutShortCase{"loginAtItsUid", logInAnotherUser, services::SocialSession::kUidKey},
         CutShortCase{"logoutAtItsSessionKey", logOut, services::SocialSession::kSessionKeyKey},
         CutShortCase{"logoutAtItsUid", logOut, services::SocialSession::kUidKey}),
-    [](const testing::TestParamInfo<CutShortCase>& info) { return std::string(info.param.name); });
+    testsupport::CaseName());
 
 TEST_F(SocialSessionTest, TheSecretIsNeverStored) {
   makeSession()->didLogin(1, "server-session");
