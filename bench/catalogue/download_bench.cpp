@@ -10,8 +10,8 @@
 #include "Classes/Utility.h"
 #include "bench/catalogue/catalogue_text.h"
 #include "platform/store/environment.h"
-#include "tests/host/child_process.h"
 #include "tests/support/app_environment.h"
+#include "tests/support/child_process.h"
 #include "tests/support/content_server.h"
 #include "tests/support/temporary_folder.h"
 

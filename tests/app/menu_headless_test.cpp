@@ -11,7 +11,7 @@
 
 #include "platform/graphics/image.h"
 #include "tests/app/menu_fixture.h"
-#include "tests/host/child_process.h"
+#include "tests/support/child_process.h"
 #include "tests/support/content_server.h"
 #include "tests/support/temporary_folder.h"
 

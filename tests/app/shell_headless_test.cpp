@@ -9,7 +9,7 @@
 #include <vector>
 
 #include "platform/graphics/image.h"
-#include "tests/host/child_process.h"
+#include "tests/support/child_process.h"
 #include "tests/support/content_server.h"
 #include "tests/support/temporary_folder.h"
 

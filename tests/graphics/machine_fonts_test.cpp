@@ -6,7 +6,7 @@
 #include <string>
 
 #include "platform/graphics/image.h"
-#include "tests/host/child_process.h"
+#include "tests/support/child_process.h"
 #include "tests/support/scoped_environment.h"
 #include "tests/support/temporary_folder.h"
 

@@ -4,8 +4,8 @@
 
 #include "build_settings.h"
 #include "platform/graphics/image.h"
-#include "tests/host/child_process.h"
 #include "tests/host/virtual_x_server.h"
+#include "tests/support/child_process.h"
 #include "tests/support/scoped_environment.h"
 #include "tests/support/scoped_umask.h"
 #include "tests/support/temporary_folder.h"

@@ -15,8 +15,8 @@
 #include "platform/ui/animation.h"
 #include "platform/ui/control.h"
 #include "platform/ui/scroll_view.h"
-#include "tests/host/child_process.h"
 #include "tests/host/virtual_x_server.h"
+#include "tests/support/child_process.h"
 #include "tests/support/scoped_environment.h"
 #include "tests/support/temporary_folder.h"
 
