@@ -335,7 +335,9 @@ TEST_F(EntryDownload, WhileDownloadingTheTableTakesNoTouchesAndAnotherStartDoesN
   server_.hold(kSettingsPath);
   launchOnServer();
   tapEntry();
-  ASSERT_TRUE(runUntilEnded(1));
+  // The held request can reach the server after the other one has ended.
+  ASSERT_TRUE(loop().runUntil(
+      [&] { return requestsEnded() >= 1 && server_.receivedFor(kSettingsPath).size() == 1; }, 10));
 
   EXPECT_TRUE(isDownloading());
   const auto& spinner = dynamic_cast<const ui::ActivityIndicator&>(*entry().subviews().back());
