@@ -1,5 +1,8 @@
 #include "platform/store/sqlite_database.h"
 
+#include <string_view>
+#include <system_error>
+
 namespace store {
 
 namespace {
@@ -12,6 +15,26 @@ constexpr int kBusyTimeoutMilliseconds = 2000;
     message = sqlite3_errmsg(database);
   }
   throw SqliteError(message, result & 0xff);
+}
+
+// The file as a URI that asks SQLite to take it as unchanging. The path is absolute, so that
+// no part of it can pass for the URI's authority, and its '?', '#' and '%' are escaped, so that
+// none of it passes for a parameter.
+std::string unchangingFileUri(const std::filesystem::path& file) {
+  std::error_code error;
+  const std::filesystem::path absolute = std::filesystem::absolute(file, error);
+  if (error) throw SqliteError("no absolute path for " + file.string() + ": " + error.message(), SQLITE_CANTOPEN);
+  std::string uri = "file://";
+  for (const char byte : absolute.string()) {
+    if (byte == '?' || byte == '#' || byte == '%') {
+      constexpr std::string_view kHexDigits = "0123456789ABCDEF";
+      const auto value = static_cast<unsigned char>(byte);
+      uri += {'%', kHexDigits[value >> 4], kHexDigits[value & 0xf]};
+    } else {
+      uri += byte;
+    }
+  }
+  return uri + "?immutable=1";
 }
 
 }  // namespace
@@ -66,9 +89,12 @@ void SqliteStatement::check(int result) {
   if (result != SQLITE_OK) fail(database_, result);
 }
 
-SqliteDatabase::SqliteDatabase(const std::filesystem::path& file) {
+SqliteDatabase::SqliteDatabase(const std::filesystem::path& file, Access access) {
   sqlite3* database = nullptr;
-  const int result = sqlite3_open_v2(file.c_str(), &database, SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE, nullptr);
+  const int result = access == Access::readWrite
+                         ? sqlite3_open_v2(file.c_str(), &database, SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE, nullptr)
+                         : sqlite3_open_v2(unchangingFileUri(file).c_str(), &database,
+                                           SQLITE_OPEN_READONLY | SQLITE_OPEN_URI, nullptr);
   database_.reset(database);
   if (result != SQLITE_OK) fail(database, result);
   sqlite3_busy_timeout(database, kBusyTimeoutMilliseconds);

@@ -54,11 +54,21 @@ class SqliteStatement {
 // One connection; not safe from several threads by itself, the owner serialises its use.
 class SqliteDatabase {
  public:
-  explicit SqliteDatabase(const std::filesystem::path& file);
+  enum class Access {
+    readWrite,
+    // Reads the file as one that nothing changes: without the log and index that SQLite keeps
+    // beside a file in WAL mode, so also where the folder cannot hold them.
+    readUnchanging,
+  };
+
+  explicit SqliteDatabase(const std::filesystem::path& file, Access access = Access::readWrite);
 
   // For fixed statements only: values always go through SqliteStatement's bindings.
   void execute(const char* sql);
   SqliteStatement prepare(const char* sql) { return SqliteStatement(database_.get(), sql); }
+  // SQLite refuses every write to the file: its mode or its header forbid them. Known once the
+  // file has been read.
+  bool isReadOnly() const { return sqlite3_db_readonly(database_.get(), "main") == 1; }
 
  private:
   struct Closer {

@@ -12,11 +12,14 @@ namespace store {
 
 namespace {
 
-// The table exactly as the stored format fixes it; SQLite keeps "CREATE TABLE " and this text
-// as the table's schema.
-constexpr std::string_view kTableDefinition =
-    "defaults(key TEXT PRIMARY KEY, type TEXT NOT NULL CHECK (type IN ('data','text')), value BLOB NOT NULL)";
-constexpr const char* kSelectSchema = "SELECT sql FROM sqlite_schema WHERE type = 'table' AND name = 'defaults'";
+constexpr std::string_view kTableName = "defaults";
+// The table's columns exactly as the stored format fixes them; SQLite keeps "CREATE TABLE ", the
+// table's name and this text as the table's schema.
+constexpr std::string_view kTableColumns =
+    "(key TEXT PRIMARY KEY, type TEXT NOT NULL CHECK (type IN ('data','text')), value BLOB NOT NULL)";
+// SQLite finds a table under its name in any case of ASCII letters, as NOCASE compares them.
+constexpr const char* kSelectSchema =
+    "SELECT name, sql FROM sqlite_schema WHERE type = 'table' AND name = 'defaults' COLLATE NOCASE";
 constexpr const char* kSelectAll = "SELECT key, type, value FROM defaults";
 // A damaged index can send a write to another row: the update then changes no row, and the
 // removal names the key of the row it took, so that neither is reported done.
@@ -54,7 +57,7 @@ void checkIntegrity(SqliteDatabase& database) {
 bool hasTable(SqliteDatabase& database) {
   SqliteStatement schema = database.prepare(kSelectSchema);
   if (!schema.step()) return false;
-  if (schema.columnText(0) != "CREATE TABLE " + std::string(kTableDefinition)) {
+  if (schema.columnText(1) != "CREATE TABLE " + schema.columnText(0) + std::string(kTableColumns)) {
     throw SqliteError("the file holds another table", SQLITE_CORRUPT);
   }
   return true;
@@ -89,12 +92,16 @@ bool isTransient(const SqliteError& error) {
   }
 }
 
-// Errors of a file in use that say it is damaged; any other failed write is tried again at the
-// next commit.
-bool isDamage(const SqliteError& error) {
+// SQLite will not write the file: its mode, its header or its folder forbid it.
+bool isReadOnly(const SqliteError& error) { return error.code() == SQLITE_READONLY; }
+
+// Errors of a file in use that say it is damaged or no longer written; any other failed write is
+// tried again at the next commit.
+bool needsFreshFile(const SqliteError& error) {
   switch (error.code()) {
     case SQLITE_CORRUPT:
     case SQLITE_NOTADB:
+    case SQLITE_READONLY:
       return true;
     case SQLITE_NOMEM:
       return !memoryIsShort();
@@ -106,7 +113,7 @@ bool isDamage(const SqliteError& error) {
 SqliteDatabase prepared(SqliteDatabase database) {
   database.execute("PRAGMA journal_mode = WAL");
   database.execute("PRAGMA synchronous = NORMAL");
-  database.execute(("CREATE TABLE IF NOT EXISTS " + std::string(kTableDefinition)).c_str());
+  database.execute(("CREATE TABLE IF NOT EXISTS " + std::string(kTableName) + std::string(kTableColumns)).c_str());
   return database;
 }
 
@@ -282,7 +289,7 @@ bool UserDefaults::synchronise() {
       return true;
     } catch (const SqliteError& error) {
       base::log("Could not write the user defaults to " + file_.string() + ": " + error.what());
-      if (isDamage(error) && replaceDamagedFile()) return true;
+      if (needsFreshFile(error) && startFreshFile()) return true;
     }
   }
   // Writes made since the swap are newer than these and win.
@@ -300,7 +307,10 @@ std::optional<UserDefaults::Value> UserDefaults::find(std::string_view key, Valu
 
 void UserDefaults::open() {
   try {
-    openFile();
+    if (openFile() == FileAccess::readOnly) {
+      base::log("The user defaults file " + file_.string() + " cannot be written.");
+      startFreshFile();
+    }
     return;
   } catch (const SqliteError& error) {
     disk_.reset();
@@ -311,7 +321,7 @@ void UserDefaults::open() {
       return;
     }
   }
-  if (!moveCorruptFileAside()) return;
+  if (!moveFileAside()) return;
   try {
     openFile();
   } catch (const SqliteError& error) {
@@ -322,20 +332,36 @@ void UserDefaults::open() {
 }
 
 // The file is only read until it has passed every check, so that a file kept aside is kept
-// as it was found.
-void UserDefaults::openFile() {
+// as it was found; one that cannot be written is left as it is, its values read.
+UserDefaults::FileAccess UserDefaults::openFile() {
   SqliteDatabase database(file_);
-  checkIntegrity(database);
-  if (hasTable(database)) loadValues(database);
-  disk_ = std::make_unique<Disk>(prepared(std::move(database)));
+  try {
+    loadValues(database);
+  } catch (const SqliteError& error) {
+    if (!isReadOnly(error)) throw;
+    // SQLite reads a file in WAL mode through a log and an index that it makes beside it, which
+    // a folder that cannot be written cannot hold.
+    SqliteDatabase unchanging(file_, SqliteDatabase::Access::readUnchanging);
+    loadValues(unchanging);
+    return FileAccess::readOnly;
+  }
+  if (database.isReadOnly()) return FileAccess::readOnly;
+  try {
+    disk_ = std::make_unique<Disk>(prepared(std::move(database)));
+  } catch (const SqliteError& error) {
+    // The switch to WAL mode, where the folder cannot hold the log.
+    if (!isReadOnly(error)) throw;
+    return FileAccess::readOnly;
+  }
+  return FileAccess::writable;
 }
 
-// A file that goes bad in use is kept aside like one found bad at open, but the fresh file
-// starts with every value of this run, read at open or written since, so that nothing the
-// application has stored is lost. Called with diskMutex_ held.
-bool UserDefaults::replaceDamagedFile() {
+// A file that cannot be written or goes bad in use is kept aside like one found bad at open,
+// but the fresh file starts with every value of this run, read at open or written since, so
+// that nothing the application has stored is lost. Called with diskMutex_ held.
+bool UserDefaults::startFreshFile() {
   disk_.reset();
-  if (!moveCorruptFileAside()) return false;
+  if (!moveFileAside()) return false;
   PendingWrites everything;
   {
     std::lock_guard lock(valuesMutex_);
@@ -354,6 +380,8 @@ bool UserDefaults::replaceDamagedFile() {
 }
 
 void UserDefaults::loadValues(SqliteDatabase& database) {
+  checkIntegrity(database);
+  if (!hasTable(database)) return;
   SqliteStatement rows = database.prepare(kSelectAll);
   while (rows.step()) {
     const std::string type = rows.columnText(1);
@@ -364,7 +392,7 @@ void UserDefaults::loadValues(SqliteDatabase& database) {
   }
 }
 
-bool UserDefaults::moveCorruptFileAside() {
+bool UserDefaults::moveFileAside() {
   std::error_code error;
   if (!std::filesystem::exists(file_, error)) return true;
   const std::string stamp = base::formatLocal(base::wallNow(), "%Y%m%d-%H%M%S");
@@ -374,14 +402,14 @@ bool UserDefaults::moveCorruptFileAside() {
   }
   std::filesystem::rename(file_, aside, error);
   if (error) {
-    base::log("Could not keep the damaged user defaults " + file_.string() + " aside as " + aside.string() + " (" +
-              error.message() + "); they will not be kept on disk in this run.");
+    base::log("Could not keep the user defaults file " + file_.string() + " aside as " + aside.string() + " (" +
+              error.message() + "); nothing will be kept on disk in this run.");
     return false;
   }
   // The log belongs to the old file; left in place, SQLite would replay it into the new one.
   std::filesystem::rename(withSuffix(file_, "-wal"), withSuffix(aside, "-wal"), error);
   std::filesystem::remove(withSuffix(file_, "-shm"), error);
-  base::log("Kept the damaged user defaults aside as " + aside.string() + ".");
+  base::log("Kept the user defaults file aside as " + aside.string() + ".");
   return true;
 }
 

@@ -60,9 +60,11 @@ class DefaultsChanges {
 //
 // A file that SQLite cannot read or finds damaged, at open or in any later write, is renamed to
 // defaults.sqlite.corrupt-<time>. Found at open, the store starts empty; found in use, a fresh
-// file takes every value the run holds. A commit is reported done only when every row it
-// wrote is where the next open will read it. If no file can be made at all, the store still
-// works, in memory only.
+// file takes every value the run holds. A file that SQLite reads but will not write (its mode,
+// its header or its folder forbid it) is renamed too, and a fresh file takes every value read
+// from it and written since. A commit is reported done only when every row it wrote is where
+// the next open will read it. If no file can be made at all (the folder cannot be written),
+// the store still works, in memory only, with the values it could read.
 class UserDefaults {
  public:
   static constexpr std::string_view kFileName = "defaults.sqlite";
@@ -103,12 +105,13 @@ class UserDefaults {
   // A missing value removes the key, if it is stored. Called with valuesMutex_ held.
   void record(std::string key, std::optional<Value> value);
   std::optional<Value> find(std::string_view key, ValueType type) const;
+  enum class FileAccess { writable, readOnly };
   void open();
-  void openFile();
+  FileAccess openFile();
   void loadValues(SqliteDatabase& database);
-  bool replaceDamagedFile();
+  bool startFreshFile();
   // False when the file is still in place.
-  bool moveCorruptFileAside();
+  bool moveFileAside();
   void writeToDisk(const PendingWrites& writes);
 
   std::filesystem::path file_;

@@ -14,6 +14,8 @@
 
 #include "platform/base/log.h"
 #include "platform/store/files.h"
+#include "tests/support/fixture_file.h"
+#include "tests/support/scoped_permission_checks.h"
 #include "tests/support/store_file.h"
 #include "tests/support/temporary_folder.h"
 
@@ -35,6 +37,41 @@ std::vector<std::filesystem::path> filesAside(const std::filesystem::path& folde
     if (entry.path().filename().string().starts_with("defaults.sqlite.corrupt-")) found.push_back(entry.path());
   }
   return found;
+}
+
+// The files set aside, without the logs that went with them.
+std::vector<std::filesystem::path> storesAside(const std::filesystem::path& folder) {
+  std::vector<std::filesystem::path> found = filesAside(folder);
+  std::erase_if(found, [](const auto& path) { return path.string().ends_with("-wal"); });
+  return found;
+}
+
+// A folder whose mode forbids writes while the object lives; its content can be removed
+// again afterwards.
+class ReadOnlyFolder {
+ public:
+  explicit ReadOnlyFolder(std::filesystem::path folder) : folder_(std::move(folder)) {
+    std::filesystem::permissions(folder_, std::filesystem::perms::owner_read | std::filesystem::perms::owner_exec);
+  }
+  ~ReadOnlyFolder() { std::filesystem::permissions(folder_, std::filesystem::perms::owner_all); }
+  ReadOnlyFolder(const ReadOnlyFolder&) = delete;
+  ReadOnlyFolder& operator=(const ReadOnlyFolder&) = delete;
+
+ private:
+  std::filesystem::path folder_;
+};
+
+// Files that SQLite reads but will not write, each holding menu_date = "01/01/2001".
+using MakeStore = std::function<void(const std::filesystem::path&)>;
+
+void higherWriteVersion(const std::filesystem::path& file) {
+  writeFile(file, testsupport::fixtureFile("store-wal-write-version-3.sqlite"));
+}
+
+void readOnlyMode(const std::filesystem::path& file) {
+  UserDefaults(file.parent_path()).setText("menu_date", "01/01/2001");
+  std::filesystem::permissions(file, std::filesystem::perms::owner_read | std::filesystem::perms::group_read |
+                                         std::filesystem::perms::others_read);
 }
 
 class UserDefaultsTest : public testing::Test {
@@ -382,7 +419,17 @@ void pointIndexAtRows(StoreFile& disk, const std::string& rows) {
   pointIndexAt(disk, "sqlite_autoindex_shadow_1");
 }
 
-TEST_F(UserDefaultsTest, AFileDamagedInUseIsKeptAsideAndAFreshOneKeepsEveryValueOfTheRun) {
+// The header asks for a newer writer than SQLite: it only reads such a file. The store's
+// connection reads the header again once another one has committed and moved the log into the
+// file.
+void raiseWriteVersion(StoreFile& disk) {
+  disk.execute("PRAGMA user_version = 1; PRAGMA wal_checkpoint(TRUNCATE)");
+  std::fstream stream(disk.file(), std::ios::in | std::ios::out | std::ios::binary);
+  stream.seekp(18);
+  stream.put('\3');
+}
+
+TEST_F(UserDefaultsTest, AFileDamagedOrNoLongerWritableInUseIsKeptAsideAndAFreshOneKeepsEveryValueOfTheRun) {
   const struct {
     const char* name;
     std::function<void(StoreFile&)> damage;
@@ -398,6 +445,8 @@ TEST_F(UserDefaultsTest, AFileDamagedInUseIsKeptAsideAndAFreshOneKeepsEveryValue
        [](UserDefaults& store) { store.remove("beta"); }},
       {"index misses a row", [](StoreFile& disk) { pointIndexAtRows(disk, "(1, 'alpha'), (3, 'gamma')"); },
        [](UserDefaults& store) { store.remove("beta"); }},
+      {"header's write version raised", raiseWriteVersion,
+       [](UserDefaults& store) { store.setText("alpha", "changed"); }},
   };
   const char* keys[] = {"alpha", "beta", "gamma", "delta"};
   for (const auto& test : cases) {
@@ -429,6 +478,108 @@ TEST_F(UserDefaultsTest, AFileDamagedInUseIsKeptAsideAndAFreshOneKeepsEveryValue
     for (std::size_t i = 0; i < std::size(keys); ++i) EXPECT_EQ(reopened.text(keys[i]), held[i]) << keys[i];
     EXPECT_EQ(StoreFile(folder.path() / "defaults.sqlite").rowCount(),
               std::count_if(held.begin(), held.end(), [](const auto& value) { return value.has_value(); }));
+  }
+}
+
+TEST_F(UserDefaultsTest, FindsItsTableWhateverTheCaseOfItsName) {
+  std::filesystem::create_directories(dataDir());
+  writeFile(file(), testsupport::fixtureFile("store-table-name-case.sqlite"));
+  {
+    UserDefaults store(dataDir());
+    EXPECT_EQ(store.text("menu_date"), "01/01/2001");
+    EXPECT_EQ(store.data("menu"), bytesFromString("<menu/>"));
+    store.setText("server", "http://content.example");
+    store.remove("menu");
+    EXPECT_TRUE(store.synchronise());
+  }
+  UserDefaults store(dataDir());
+  EXPECT_EQ(store.text("menu_date"), "01/01/2001");
+  EXPECT_EQ(store.text("server"), "http://content.example");
+  EXPECT_FALSE(store.contains("menu"));
+  EXPECT_TRUE(filesAside(dataDir()).empty());
+}
+
+TEST_F(UserDefaultsTest, AFileThatCannotBeWrittenIsSetAsideAndAFreshOneStartsWithEveryValueReadFromIt) {
+  const testsupport::ScopedPermissionChecks checks;
+  if (!checks.bind()) GTEST_SKIP() << "this process passes every file mode and cannot give that up";
+  const struct {
+    const char* name;
+    MakeStore make;
+  } cases[] = {{"write version 3", higherWriteVersion}, {"mode 0444", readOnlyMode}};
+  for (const auto& test : cases) {
+    SCOPED_TRACE(test.name);
+    testsupport::TemporaryFolder folder;
+    const auto file = folder.path() / "defaults.sqlite";
+    test.make(file);
+    const Bytes found = *readFile(file);
+    {
+      base::LogCapture log;
+      UserDefaults store(folder.path());
+      EXPECT_TRUE(log.contains("The user defaults file " + file.string() + " cannot be written."));
+      EXPECT_EQ(store.text("menu_date"), "01/01/2001");
+      store.setText("server", "http://content.example");
+      EXPECT_TRUE(store.synchronise());
+      store.setText("server_date", "02/02/2002");
+    }
+    const auto aside = storesAside(folder.path());
+    ASSERT_EQ(aside.size(), 1u);
+    EXPECT_EQ(readFile(aside.front()), found);
+    {
+      UserDefaults store(folder.path());
+      EXPECT_EQ(store.text("menu_date"), "01/01/2001");
+      EXPECT_EQ(store.text("server"), "http://content.example");
+      EXPECT_EQ(store.text("server_date"), "02/02/2002");
+      store.setText("menu_date", "03/03/2003");
+    }
+    EXPECT_EQ(UserDefaults(folder.path()).text("menu_date"), "03/03/2003");
+    EXPECT_EQ(storesAside(folder.path()).size(), 1u) << "the fresh file takes writes";
+  }
+}
+
+TEST_F(UserDefaultsTest, WhenTheFolderCannotBeWrittenEitherTheRunKeepsTheValuesInMemoryAndSaysSoOnce) {
+  const testsupport::ScopedPermissionChecks checks;
+  if (!checks.bind()) GTEST_SKIP() << "this process passes every folder mode and cannot give that up";
+  const MakeStore rollbackJournal = [](const std::filesystem::path& file) {
+    UserDefaults(file.parent_path()).setText("menu_date", "01/01/2001");
+    StoreFile(file).execute("PRAGMA journal_mode = DELETE");
+  };
+  const struct {
+    const char* name;
+    MakeStore make;
+  } cases[] = {{"write version 3", higherWriteVersion},
+               {"mode 0444", readOnlyMode},
+               {"a writable file without the log beside it", rollbackJournal}};
+  for (const auto& test : cases) {
+    SCOPED_TRACE(test.name);
+    testsupport::TemporaryFolder folder;
+    // SQLite takes some of these characters in a file name for the parts of a URI.
+    const auto dataDir = folder.path() / "data?mode=rw#1%41";
+    const auto file = dataDir / "defaults.sqlite";
+    std::filesystem::create_directories(dataDir);
+    test.make(file);
+    const Bytes found = *readFile(file);
+    {
+      const ReadOnlyFolder readOnly(dataDir);
+      base::LogCapture log;
+      {
+        UserDefaults store(dataDir);
+        EXPECT_EQ(store.text("menu_date"), "01/01/2001");
+        EXPECT_TRUE(store.setText("server", "http://content.example"));
+        EXPECT_EQ(store.text("server"), "http://content.example");
+        EXPECT_FALSE(store.synchronise());
+        store.setText("server_date", "02/02/2002");
+        EXPECT_FALSE(store.synchronise());
+        EXPECT_EQ(store.text("server"), "http://content.example");
+      }
+      const auto lines = log.lines();
+      EXPECT_EQ(std::count_if(lines.begin(), lines.end(),
+                              [](const std::string& line) {
+                                return line.find("nothing will be kept on disk in this run") != std::string::npos;
+                              }),
+                1);
+    }
+    EXPECT_EQ(readFile(file), found);
+    EXPECT_TRUE(filesAside(dataDir).empty());
   }
 }
 

@@ -16,11 +16,13 @@ namespace testsupport {
 // connection of its own.
 class StoreFile {
  public:
-  explicit StoreFile(const std::filesystem::path& file) {
+  explicit StoreFile(const std::filesystem::path& file) : file_(file) {
     sqlite3* database = nullptr;
     sqlite3_open_v2(file.c_str(), &database, SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE, nullptr);
     database_.reset(database);
   }
+
+  const std::filesystem::path& file() const { return file_; }
 
   std::optional<std::string> typeOf(std::string_view key) {
     return column("SELECT type FROM defaults WHERE key = ?1", key);
@@ -79,6 +81,7 @@ class StoreFile {
     return std::string(bytes == nullptr ? "" : bytes, length);
   }
 
+  std::filesystem::path file_;
   std::unique_ptr<sqlite3, Closer> database_;
 };
 
