@@ -10,4 +10,9 @@ set(MINDLARK_STORE_ID "100000000" CACHE STRING "Store identifier of the app")
 set(MINDLARK_SOCIAL_KEY "" CACHE STRING "Social network application key")
 set(MINDLARK_SOCIAL_SECRET "" CACHE STRING "Social network application secret")
 
+# Where an installed binary finds its resources, from its own folder, whatever the prefix.
+set(MINDLARK_RESOURCES_INSTALL_DIR ${CMAKE_INSTALL_DATADIR}/mindlark)
+file(RELATIVE_PATH MINDLARK_RESOURCES_FROM_BINARY ${CMAKE_INSTALL_FULL_BINDIR}
+     ${CMAKE_INSTALL_PREFIX}/${MINDLARK_RESOURCES_INSTALL_DIR})
+
 configure_file(${CMAKE_SOURCE_DIR}/cmake/build_settings.h.in ${CMAKE_BINARY_DIR}/generated/build_settings.h @ONLY)

@@ -107,14 +107,20 @@ store::Settings settingsFor(const Options& options) {
   return settings;
 }
 
+std::filesystem::path resourcesFor(const std::filesystem::path& binary) {
+  const std::filesystem::path folder = binary.parent_path();
+  for (const std::filesystem::path& candidate :
+       {(folder / build_settings::kResourcesFromBinary).lexically_normal(), folder / "resources"}) {
+    std::error_code error;
+    if (std::filesystem::is_directory(candidate, error)) return candidate;
+  }
+  return build_settings::kSourceResources;
+}
+
 std::filesystem::path defaultResources() {
   std::error_code error;
   const std::filesystem::path binary = std::filesystem::read_symlink("/proc/self/exe", error);
-  if (!error) {
-    const std::filesystem::path installed = binary.parent_path() / "resources";
-    if (std::filesystem::is_directory(installed, error)) return installed;
-  }
-  return build_settings::kSourceResources;
+  return error ? std::filesystem::path(build_settings::kSourceResources) : resourcesFor(binary);
 }
 
 }  // namespace host

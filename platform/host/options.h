@@ -41,7 +41,11 @@ CommandLine parseCommandLine(int argc, const char* const* argv);
 // The build's settings with the servers that the options name in their place.
 store::Settings settingsFor(const Options& options);
 
-// <binary dir>/resources when it exists, else the source tree's resources.
+// The resources of the binary at that path: those installed under its prefix
+// (PREFIX/share/mindlark beside PREFIX/bin), else a resources folder beside it, else the
+// source tree's.
+std::filesystem::path resourcesFor(const std::filesystem::path& binary);
+// The resources of the running binary.
 std::filesystem::path defaultResources();
 
 }  // namespace host

@@ -2,11 +2,13 @@
 
 #include <gtest/gtest.h>
 
+#include <fstream>
 #include <string>
 #include <vector>
 
 #include "build_settings.h"
 #include "platform/store/settings.h"
+#include "tests/support/temporary_folder.h"
 
 namespace host {
 namespace {
@@ -38,6 +40,31 @@ TEST(Options, DefaultsToAWindowOnTheRealClockWithTheDefaultFolders) {
 
 TEST(Options, TheResourcesDefaultToTheSourceTreeWhenNoneLieBesideTheBinary) {
   EXPECT_EQ(defaultResources(), std::filesystem::path(build_settings::kSourceResources));
+}
+
+TEST(Options, ABinaryFindsTheResourcesInstalledUnderItsPrefixFirst) {
+  const std::filesystem::path source = build_settings::kSourceResources;
+  const struct {
+    std::vector<std::string> folders;
+    std::vector<std::string> files;
+    std::string found;
+  } cases[] = {
+      {{"share/mindlark", "bin/resources"}, {}, "share/mindlark"},
+      {{"share/mindlark"}, {}, "share/mindlark"},
+      {{"bin/resources"}, {}, "bin/resources"},
+      {{}, {}, ""},
+      {{"share"}, {"share/mindlark", "bin/resources"}, ""},
+      {{"share/other"}, {}, ""},
+  };
+  for (const auto& test : cases) {
+    SCOPED_TRACE(testing::PrintToString(test.folders) + " " + testing::PrintToString(test.files));
+    const testsupport::TemporaryFolder prefix;
+    std::filesystem::create_directories(prefix.path() / "bin");
+    for (const std::string& folder : test.folders) std::filesystem::create_directories(prefix.path() / folder);
+    for (const std::string& file : test.files) std::ofstream(prefix.path() / file) << "not a folder";
+    const std::filesystem::path expected = test.found.empty() ? source : prefix.path() / test.found;
+    EXPECT_EQ(resourcesFor(prefix.path() / "bin" / "mindlark"), expected);
+  }
 }
 
 TEST(Options, AHeadlessRunIsOnTheVirtualClockUnlessAskedForTheRealOne) {

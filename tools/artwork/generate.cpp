@@ -133,16 +133,21 @@ bool writePng(std::FILE* file, Size size, Transparency transparency, png_byte* p
   return true;
 }
 
+// Drawn in points; the picture has pixels as its size, which are points unless asked otherwise.
 class Canvas {
  public:
-  Canvas(Size size, Transparency transparency)
+  Canvas(Size size, Transparency transparency) : Canvas(size, transparency, size) {}
+  Canvas(Size size, Transparency transparency, Size pixels)
       : transparency_(transparency),
         surface_(cairo_image_surface_create(
                      transparency == Transparency::Opaque ? CAIRO_FORMAT_RGB24 : CAIRO_FORMAT_ARGB32,
-                     size.width, size.height),
+                     pixels.width, pixels.height),
                  cairo_surface_destroy),
         context_(cairo_create(surface_.get()), cairo_destroy),
-        size_(size) {}
+        size_(size),
+        pixels_(pixels) {
+    cairo_scale(cr(), static_cast<double>(pixels.width) / size.width, static_cast<double>(pixels.height) / size.height);
+  }
 
   cairo_t* cr() const { return context_.get(); }
   double width() const { return size_.width; }
@@ -153,7 +158,7 @@ class Canvas {
     if (cairo_status(context_.get()) != CAIRO_STATUS_SUCCESS) return false;
     std::vector<png_byte> pixels = straightPixels(surface_.get(), transparency_);
     const std::unique_ptr<std::FILE, FileCloser> out(std::fopen(file.c_str(), "wb"));
-    return out && writePng(out.get(), size_, transparency_, pixels.data()) && std::fflush(out.get()) == 0;
+    return out && writePng(out.get(), pixels_, transparency_, pixels.data()) && std::fflush(out.get()) == 0;
   }
 
  private:
@@ -161,6 +166,7 @@ class Canvas {
   SurfacePtr surface_;
   ContextPtr context_;
   Size size_;
+  Size pixels_;
 };
 
 // Positions of stars, paws and leaves come from a fixed sequence, so that running the
@@ -533,8 +539,8 @@ void drawQuizIcon(Canvas& canvas, const QuizLook& look) {
   finishIcon(canvas);
 }
 
-void drawPlaceholderIcon(Canvas& canvas) {
-  beginIcon(canvas, {0.80, 0.82, 0.87}, {0.55, 0.58, 0.66});
+void drawQuestionMarkIcon(Canvas& canvas, Rgb top, Rgb bottom) {
+  beginIcon(canvas, top, bottom);
   cairo_t* cr = canvas.cr();
   setColor(cr, kBlack, 0.22);
   drawCentredText(cr, "?", "DejaVu Sans Bold", 38, canvas.width() / 2.0, canvas.height() / 2.0 + 1.5);
@@ -542,6 +548,12 @@ void drawPlaceholderIcon(Canvas& canvas) {
   drawCentredText(cr, "?", "DejaVu Sans Bold", 38, canvas.width() / 2.0, canvas.height() / 2.0);
   finishIcon(canvas);
 }
+
+void drawPlaceholderIcon(Canvas& canvas) { drawQuestionMarkIcon(canvas, {0.80, 0.82, 0.87}, {0.55, 0.58, 0.66}); }
+
+// The desktop's icon of the app: the placeholder's question mark in the blue of the
+// catalogue's row arrows.
+void drawAppIcon(Canvas& canvas) { drawQuestionMarkIcon(canvas, {0.42, 0.58, 0.98}, {0.16, 0.28, 0.74}); }
 
 void drawSpaceMotif(cairo_t* cr) {
   circle(cr, 70, 70, 170);
@@ -723,7 +735,10 @@ class Writer {
 
   void draw(const std::string& name, Size size, Transparency transparency,
             const std::function<void(Canvas&)>& painter) {
-    Canvas canvas(size, transparency);
+    draw(name, Canvas(size, transparency), painter);
+  }
+
+  void draw(const std::string& name, Canvas canvas, const std::function<void(Canvas&)>& painter) {
     painter(canvas);
     const auto file = folder_ / name;
     if (!canvas.save(file)) {
@@ -776,28 +791,38 @@ void drawQuiz(Writer& writer, const QuizLook& look) {
   }
 }
 
+bool makeFolder(const std::filesystem::path& folder) {
+  std::error_code error;
+  std::filesystem::create_directories(folder, error);
+  if (error) std::cerr << "mindlark_artwork: cannot create " << folder.string() << ": " << error.message() << '\n';
+  return !error;
+}
+
+// The sizes of the desktop's icon; an icon theme must have 48 by 48 at least.
+constexpr std::array kAppIconPixels{48, 128, 256};
+
 }  // namespace
 
 int main(int argc, char** argv) {
-  if (argc != 2) {
-    std::cerr << "usage: mindlark_artwork OUTPUT_FOLDER\n";
+  if (argc != 3) {
+    std::cerr << "usage: mindlark_artwork RESOURCE_FOLDER DESKTOP_FOLDER\n";
     return 2;
   }
-  const std::filesystem::path folder(argv[1]);
-  std::error_code error;
-  std::filesystem::create_directories(folder, error);
-  if (error) {
-    std::cerr << "mindlark_artwork: cannot create " << folder.string() << ": " << error.message() << '\n';
-    return 1;
-  }
+  const std::filesystem::path resourceFolder(argv[1]), desktopFolder(argv[2]);
+  if (!makeFolder(resourceFolder) || !makeFolder(desktopFolder)) return 1;
 
   // The app's own fonts, so the question mark comes out the same whatever fonts the machine has.
   graphics::appFontConfig();
-  Writer writer(folder);
-  writer.draw("Background.png", kScreen, Transparency::Opaque, drawCatalogueBackground);
-  writer.draw("Dummy_Icon.png", kIcon, Transparency::WithAlpha, drawPlaceholderIcon);
-  writer.draw("Cell_Background.png", kRow, Transparency::WithAlpha, drawRowBackground);
-  writer.draw("Cell_Arrow.png", kArrow, Transparency::WithAlpha, drawRowArrow);
-  for (const QuizLook& look : kQuizzes) drawQuiz(writer, look);
-  return writer.failed() ? 1 : 0;
+  Writer resources(resourceFolder);
+  resources.draw("Background.png", kScreen, Transparency::Opaque, drawCatalogueBackground);
+  resources.draw("Dummy_Icon.png", kIcon, Transparency::WithAlpha, drawPlaceholderIcon);
+  resources.draw("Cell_Background.png", kRow, Transparency::WithAlpha, drawRowBackground);
+  resources.draw("Cell_Arrow.png", kArrow, Transparency::WithAlpha, drawRowArrow);
+  for (const QuizLook& look : kQuizzes) drawQuiz(resources, look);
+  Writer desktop(desktopFolder);
+  for (const int pixels : kAppIconPixels) {
+    desktop.draw("mindlark-" + std::to_string(pixels) + ".png",
+                 Canvas(kIcon, Transparency::WithAlpha, {pixels, pixels}), drawAppIcon);
+  }
+  return resources.failed() || desktop.failed() ? 1 : 0;
 }
