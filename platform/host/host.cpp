@@ -11,6 +11,7 @@
 #include "platform/net/connection.h"
 #include "platform/net/reachability.h"
 #include "platform/store/environment.h"
+#include "platform/store/files.h"
 
 namespace host {
 
@@ -37,6 +38,14 @@ class InstalledEnvironment {
   InstalledEnvironment(const InstalledEnvironment&) = delete;
   InstalledEnvironment& operator=(const InstalledEnvironment&) = delete;
 };
+
+// A process killed while it wrote a document leaves the write's temporary file behind, which
+// nothing else would ever remove. Off the main thread: the folder may be large or slow.
+void sweepLeftoverTemporaries(runloop::RunLoop& runLoop) {
+  runLoop.startThread([folder = store::documents().path()] {
+    store::removeLeftoverTemporaries(folder, runloop::RunLoop::stopToken());
+  });
+}
 
 // Closing the window, the end of a script and a signal never wait on the network: the
 // loop's stop ends what the threads fetch and whatever the network thread has in flight;
@@ -91,6 +100,7 @@ int runOnALoop(const Options& options, const std::optional<std::vector<ScriptLin
   }
 
   environment.emplace(options);
+  sweepLeftoverTemporaries(runLoop);
   net::Reachability& reachability = net::Reachability::shared();
   reachability.setMode(options.network);
   reachability.setProbeAddress(store::settings().contentServer());

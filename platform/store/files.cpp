@@ -1,6 +1,7 @@
 #include "platform/store/files.h"
 
 #include <fcntl.h>
+#include <sys/file.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -44,24 +45,60 @@ bool writeAll(int fd, std::span<const std::uint8_t> bytes) {
   return true;
 }
 
+// A temporary is named ".NAME.XXXXXXXX" beside its target NAME, each X one of these letters.
+// The writer and the sweep of leftovers both build on them, so that the sweep takes exactly
+// what a write can leave.
+constexpr std::string_view kTemporaryLetters = "abcdefghijklmnopqrstuvwxyzABCDEFGHIJKLMNOPQRSTUVWXYZ0123456789";
+constexpr std::size_t kTemporarySuffixLength = 8;
+
+std::string temporaryName(std::string_view target, std::string_view suffix) {
+  return "." + std::string(target) + "." + std::string(suffix);
+}
+
+bool isTemporaryName(std::string_view name) {
+  // The shortest has a one-letter target.
+  if (name.size() < 3 + kTemporarySuffixLength) return false;
+  const std::string_view target = name.substr(1, name.size() - 2 - kTemporarySuffixLength);
+  const std::string_view suffix = name.substr(name.size() - kTemporarySuffixLength);
+  return suffix.find_first_not_of(kTemporaryLetters) == std::string_view::npos && name == temporaryName(target, suffix);
+}
+
 // Names taken by another writer at the same moment are tried again under a new name.
 constexpr int kTemporaryNameAttempts = 100;
 
 // A new file beside the target, under a name nobody else holds; -1 with errno on failure.
 // mkstemp would make it 0600: open() gives it the umask's permissions, as any program's new
 // file gets, which is what a person expects of the screenshots and the documents they find.
+// The writer holds a lock on it until it has been renamed, which tells a sweep of leftovers,
+// in this process or another, that it is still being written.
 int createTemporaryBeside(const std::filesystem::path& path, std::string& temporary) {
-  static constexpr std::string_view kLetters = "abcdefghijklmnopqrstuvwxyzABCDEFGHIJKLMNOPQRSTUVWXYZ0123456789";
   thread_local std::mt19937 generator{std::random_device{}()};
-  std::uniform_int_distribution<std::size_t> letter(0, kLetters.size() - 1);
+  std::uniform_int_distribution<std::size_t> letter(0, kTemporaryLetters.size() - 1);
   for (int attempt = 0; attempt < kTemporaryNameAttempts; ++attempt) {
-    std::string suffix(8, ' ');
-    for (char& c : suffix) c = kLetters[letter(generator)];
-    temporary = (path.parent_path() / ("." + path.filename().string() + "." + suffix)).string();
+    std::string suffix(kTemporarySuffixLength, ' ');
+    for (char& c : suffix) c = kTemporaryLetters[letter(generator)];
+    temporary = (path.parent_path() / temporaryName(path.filename().string(), suffix)).string();
     const int fd = ::open(temporary.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0666);
+    if (fd >= 0) ::flock(fd, LOCK_EX);
     if (fd >= 0 || errno != EEXIST) return fd;
   }
   return -1;
+}
+
+// A leftover is a regular file of a temporary's name that no writer holds.
+void removeIfLeftover(const std::filesystem::path& path) {
+  FileDescriptor file(::open(path.c_str(), O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC));
+  struct stat status {};
+  if (!file.valid() || ::fstat(file.get(), &status) != 0 || !S_ISREG(status.st_mode) ||
+      ::flock(file.get(), LOCK_EX | LOCK_NB) != 0) {
+    return;
+  }
+  if (::unlink(path.c_str()) == 0) {
+    base::log("Removed " + quotedName(path.string()) + ", left by a write that did not finish");
+  } else {
+    base::log("Could not remove " + quotedName(path.string()) +
+              ", left by a write that did not finish: " + std::generic_category().message(errno));
+  }
 }
 
 }  // namespace
@@ -135,13 +172,22 @@ bool writeFileAtomically(const std::filesystem::path& path, std::span<const std:
               std::generic_category().message(errno));
     return false;
   }
-  const bool written = writeAll(file.get(), bytes) && ::fsync(file.get()) == 0 && file.close() &&
-                       ::rename(temporary.c_str(), path.c_str()) == 0;
+  // Renamed while still open: closing would let go of the lock.
+  const bool written = writeAll(file.get(), bytes) && ::fsync(file.get()) == 0 &&
+                       ::rename(temporary.c_str(), path.c_str()) == 0 && file.close();
   if (!written) {
     base::log("Could not write " + path.string() + ": " + std::generic_category().message(errno));
     ::unlink(temporary.c_str());
   }
   return written;
+}
+
+void removeLeftoverTemporaries(const std::filesystem::path& folder, std::stop_token stop) {
+  std::error_code error;
+  for (std::filesystem::directory_iterator entry(folder, error), end; !error && entry != end && !stop.stop_requested();
+       entry.increment(error)) {
+    if (isTemporaryName(entry->path().filename().string())) removeIfLeftover(entry->path());
+  }
 }
 
 }  // namespace store

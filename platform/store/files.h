@@ -4,6 +4,7 @@
 #include <filesystem>
 #include <optional>
 #include <span>
+#include <stop_token>
 #include <string>
 #include <string_view>
 #include <system_error>
@@ -33,5 +34,11 @@ std::optional<base::Bytes> readFileOrLog(const std::filesystem::path& path);
 // file gets the permissions of any new file under the process's umask (0644 under 022). A
 // failure is logged with the path.
 bool writeFileAtomically(const std::filesystem::path& path, std::span<const std::uint8_t> bytes);
+
+// Removes the temporary files that writes of writeFileAtomically into the folder left when
+// the process was killed mid-write, each with a log line: only files of their name pattern,
+// and none that a write still in progress (in any process) holds. Safe from any thread; ends
+// early once stop is requested.
+void removeLeftoverTemporaries(const std::filesystem::path& folder, std::stop_token stop = {});
 
 }  // namespace store

@@ -103,6 +103,23 @@ TEST_F(Binary, ScreenshotsAndTreesGetThePermissionsOfTheUmask) {
   EXPECT_EQ(testsupport::permissionsOf(tree.c_str()), 0644u);
 }
 
+TEST_F(Binary, ALaunchRemovesWhatAWriteKilledMidwayLeftInTheDocumentsAndNothingElse) {
+  const std::filesystem::path documents = file("data") / "Documents";
+  std::filesystem::create_directories(documents);
+  const std::string stored = "ads-house.png", leftover = ".ads-house.png.Ab3dEf9h", alike = ".ads-house.png.Ab3dEf9";
+  for (const std::string& name : {stored, leftover, alike}) std::ofstream(documents / name) << name;
+
+  const hosttest::ChildResult result = mindlark({"--headless", "--network", "off", "--script", "-"}, "settle\n");
+  ASSERT_EQ(result.exitStatus, 0) << result.err;
+  EXPECT_FALSE(std::filesystem::exists(documents / leftover));
+  EXPECT_NE(
+      result.err.find("] Removed \"" + (documents / leftover).string() + "\", left by a write that did not finish\n"),
+      std::string::npos)
+      << result.err;
+  EXPECT_EQ(hosttest::readText(documents / stored), stored);
+  EXPECT_EQ(hosttest::readText(documents / alike), alike);
+}
+
 TEST_F(Binary, AWindowRunWithNoDisplayStopsAtOnceWithOneLineAndStatus1) {
   const std::string goneDisplay = hosttest::unusedDisplay();
   const struct {

@@ -1,10 +1,15 @@
 #include "platform/store/files.h"
 
+#include <fcntl.h>
+#include <sys/file.h>
 #include <sys/stat.h>
+#include <unistd.h>
 
+#include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
 #include <fstream>
+#include <stop_token>
 
 #include "platform/base/log.h"
 #include "tests/support/scoped_umask.h"
@@ -78,6 +83,63 @@ TEST(Files, AQuotedNameShowsEveryByteOnOneLine) {
       {"caf\xc3\xa9\x7f", "\"caf\xc3\xa9\\x7f\""},
   };
   for (const auto& test : cases) EXPECT_EQ(quotedName(test.name), test.quoted) << test.quoted;
+}
+
+TEST(Files, TheSweepRemovesOnlyTheTemporariesThatKilledWritesLeft) {
+  const testsupport::TemporaryFolder folder;
+  const auto path = [&folder](const std::string& name) { return folder.path() / name; };
+  const auto fileAt = [&path](const std::string& name) { std::ofstream(path(name)) << name; };
+  const std::vector<std::string> leftovers = {".ads-house.png.Ab3dEf9h", ".admob_app_open.ZZZZ0000", ".x.abcdefgh",
+                                              "..hidden.01234567", ".ads-house.png.Ab3dEf9h.Ab3dEf9h"};
+  const std::vector<std::string> kept = {
+      "ads-house.png",                // the stored file
+      ".ads-house.png.Ab3dEf9",       // seven letters
+      ".ads-house.png.Ab3dEf9hi",     // nine
+      ".ads-house.png.Ab3d-f9h",      // a character no temporary has
+      ".ads-house.png.Ab3d\u00e9f9",  // nor a byte outside ASCII
+      ".ads-house.png_Ab3dEf9h",      // no dot before the letters
+      "ads-house.png.Ab3dEf9h",       // no dot in front
+      "..abcdefgh",                   // no name between the dots
+      ".ads-house.png.Ab3dEf9h~",     // an editor's backup of one
+      ".ads-house.png.Ab3dEf9h.bak",  // a copy of one
+  };
+  for (const std::string& name : leftovers) fileAt(name);
+  for (const std::string& name : kept) fileAt(name);
+  // Named as temporaries, but none a write left: a folder, a link to the stored file, and
+  // the file of a write that is still going on.
+  std::filesystem::create_directory(path(".folder.abcdefgh"));
+  std::filesystem::create_symlink(path("ads-house.png"), path(".link.abcdefgh"));
+  fileAt(".writing.abcdefgh");
+  const int writing = ::open(path(".writing.abcdefgh").c_str(), O_RDONLY | O_CLOEXEC);
+  ASSERT_EQ(::flock(writing, LOCK_EX), 0);
+  base::LogCapture log;
+
+  removeLeftoverTemporaries(folder.path());
+  ::close(writing);
+
+  std::vector<std::string> removals;
+  for (const std::string& name : leftovers) {
+    EXPECT_FALSE(std::filesystem::exists(path(name))) << name;
+    removals.push_back("Removed " + quotedName(path(name).string()) + ", left by a write that did not finish");
+  }
+  EXPECT_THAT(log.lines(), testing::UnorderedElementsAreArray(removals));
+  for (const std::string& name : kept) EXPECT_EQ(readFile(path(name)), base::bytesFromString(name)) << name;
+  for (const char* name : {".folder.abcdefgh", ".link.abcdefgh", ".writing.abcdefgh"}) {
+    EXPECT_TRUE(std::filesystem::exists(std::filesystem::symlink_status(path(name)))) << name;
+  }
+}
+
+TEST(Files, TheSweepOfAFolderThatIsNotThereOrOnceStoppedRemovesNothing) {
+  const testsupport::TemporaryFolder folder;
+  base::LogCapture log;
+  removeLeftoverTemporaries(folder.path() / "missing");
+  EXPECT_TRUE(log.lines().empty());
+
+  std::ofstream(folder.path() / ".ads-house.png.Ab3dEf9h") << "left";
+  std::stop_source stopped;
+  stopped.request_stop();
+  removeLeftoverTemporaries(folder.path(), stopped.get_token());
+  EXPECT_TRUE(std::filesystem::exists(folder.path() / ".ads-house.png.Ab3dEf9h"));
 }
 
 }  // namespace
