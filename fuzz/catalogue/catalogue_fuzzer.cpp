@@ -1,7 +1,12 @@
-// A catalogue reply from the content server, taken as the catalogue screen takes it: judged,
-// merged into the stored catalogue (the bundled one), stored, and shown again as at the next
-// launch: the entries built and styled by the reply's skin, the table drawn, ordered by
-// newest and scrolled. What is stored must parse again, or the next launch shows nothing.
+// A catalogue reply from the content server, taken as the catalogue screen takes it: the
+// screen, built on a day when no catalogue was accepted yet, asks for one and the loopback
+// server answers with the input. The screen judges the reply, merges it into the stored
+// catalogue (the bundled one), commits it with its day and version and shows it: the entries
+// built and styled by the reply's skin, the table drawn, ordered by newest and scrolled. A
+// reply it refuses brings its alert, which is answered "Cancel". Then the store is opened
+// again from its file, as the next launch opens it: a catalogue that was accepted parses
+// there and builds the entries it showed, or the next launch would show nothing until
+// another reply is accepted.
 
 #include <cstddef>
 #include <cstdint>
@@ -12,22 +17,23 @@
 #include "Classes/Utility.h"
 #include "fuzz/support/fail.h"
 #include "fuzz/support/fuzz_app.h"
+#include "fuzz/support/loopback_server.h"
 #include "platform/store/environment.h"
 #include "platform/store/user_defaults.h"
-#include "platform/store/resource_bundle.h"
 #include "platform/ui/segmented_control.h"
 #include "platform/ui/window.h"
 
 namespace {
 
 using fuzzsupport::FuzzApp;
+using fuzzsupport::LoopbackServer;
 
-const std::string& bundledCatalogue() {
-  static const std::string text = [] {
-    const std::optional<base::Bytes> bytes = store::resources().bytes("Menu", "xml");
-    return bytes ? std::string(base::viewOf(*bytes)) : std::string();
-  }();
-  return text;
+constexpr const char* kMenuPath = "/menu.php?version=";
+constexpr int kCancel = 1;
+
+LoopbackServer& server() {
+  static LoopbackServer server;
+  return server;
 }
 
 void tapNewest(FuzzApp& app, const UIViewMenu& screen) {
@@ -37,37 +43,64 @@ void tapNewest(FuzzApp& app, const UIViewMenu& screen) {
   app.tap({newest.x() + newest.width() / 2, newest.y() + newest.height() / 2});
 }
 
-}  // namespace
-
-extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
-  FuzzApp& app = FuzzApp::shared();
-  app.resetRandom();
-  const xml::XMLNode received = UIViewMenu::receivedMenuRoot(base::Bytes(data, data + size));
-  if (received.isEmpty()) return 0;
-  // The removals of the resources of dropped quizzes are not applied, so that every input
-  // meets the same stored icons and documents.
-  store::DefaultsChanges removals;
-  // Into the reply's tree, as the screen parses the stored catalogue, so that the merge moves
-  // the sections it takes over.
-  const UIViewMenu::MergedMenu merged =
-      UIViewMenu::mergeMenu(received.parseAlongside(bundledCatalogue(), TAG_MENU), received, removals);
-  if (xml::XMLNode::parseString(base::viewOf(merged.text), TAG_MENU).isEmpty()) {
-    fuzzsupport::fail("the merged catalogue that is stored parses at the next launch");
-  }
-
-  store::UserDefaults& defaults = store::userDefaults();
-  defaults.setData(KEY_MENU, merged.text);
-  // Accepted today: the screen shows it without asking the server.
-  defaults.setText(KEY_MENU_DATE, Utility::getDate());
-  auto screen = std::make_shared<UIViewMenu>(app.window().frame(), app.delegate(), "");
+std::shared_ptr<UIViewMenu> openScreen(FuzzApp& app) {
+  auto screen = std::make_shared<UIViewMenu>(app.window().frame(), app.delegate(),
+                                             app.delegate().getServerLink() + kMenuPath);
   app.window().addSubview(screen);
+  return screen;
+}
+
+void closeScreen(FuzzApp& app, std::shared_ptr<UIViewMenu>& screen) {
+  screen->removeFromSuperview();
+  screen.reset();
+  app.settle();
+}
+
+// Returns the number of entries it showed.
+std::int32_t showReply(FuzzApp& app) {
+  app.setNetwork(net::NetworkMode::on);
+  auto screen = openScreen(app);
+  app.settle();
+  // The icon queue then stops at its first tick: icons are another harness's.
+  app.setNetwork(net::NetworkMode::off);
+  app.answerAlert(kCancel);
   app.paint();
   app.waitAtMost(UIViewMenu::kFadeSeconds + 0.01);
   tapNewest(app, *screen);
   app.drag({160, 400}, {160, 100});
   app.paint();
-  screen->removeFromSuperview();
-  screen.reset();
-  app.settle();
+  const std::int32_t shown = screen->countQuizzes();
+  closeScreen(app, screen);
+  return shown;
+}
+
+void expectShownAgain(FuzzApp& app, std::int32_t shown) {
+  app.reopenStore();
+  const std::shared_ptr<const base::Bytes> stored = store::userDefaults().sharedData(KEY_MENU);
+  if (!stored || xml::XMLNode::parseString(base::viewOf(*stored), TAG_MENU).isEmpty()) {
+    fuzzsupport::fail("an accepted catalogue parses when the store opens again");
+  }
+  auto screen = openScreen(app);
+  app.waitAtMost(UIViewMenu::kFadeSeconds + 0.01);
+  app.paint();
+  if (screen->countQuizzes() != shown) fuzzsupport::fail("the next launch shows the entries the accepted catalogue showed");
+  closeScreen(app, screen);
+}
+
+}  // namespace
+
+extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
+  FuzzApp& app = FuzzApp::shared(server().origin());
+  app.resetRandom();
+  app.restoreStore();
+  server().setReplier([reply = std::string(reinterpret_cast<const char*>(data), size)](
+                          const LoopbackServer::Request& request) {
+    if (request.target.find(kMenuPath) == std::string::npos) return LoopbackServer::reply(404, "Not Found");
+    return LoopbackServer::reply(200, reply);
+  });
+
+  const std::int32_t shown = showReply(app);
+  if (store::userDefaults().text(KEY_MENU_DATE) == Utility::getDate()) expectShownAgain(app, shown);
+  server().takeRequests();
   return 0;
 }

@@ -4,7 +4,8 @@
 // "Try Again?", and back to the catalogue by "Try Another?". Every page is drawn.
 //
 // The input is the settings document up to and with its first "</settings>", then the quiz
-// document.
+// document. The random orders of questions and answers are drawn from a seed of the input's
+// own, so that inputs meet different orders and each meets its own again at every run.
 
 #include <algorithm>
 #include <cstddef>
@@ -19,7 +20,6 @@
 #include "Classes/UIViewStart.h"
 #include "fuzz/support/fuzz_app.h"
 #include "platform/store/environment.h"
-#include "platform/ui/alert_view.h"
 #include "platform/ui/button.h"
 #include "platform/ui/window.h"
 
@@ -41,21 +41,14 @@ void finishFade(FuzzApp& app, const UIViewQuiz& player) {
   app.paint();
 }
 
-// Declines what the shell asks (publishing), after the alert has come in.
-void dismissAlert(FuzzApp& app) {
-  const ui::AlertView* alert = ui::AlertView::frontmost(app.window());
-  if (alert == nullptr) return;
-  app.waitAtMost(ui::AlertView::kFadeSeconds + kPastTheEnd);
-  app.paint();
-  if (const ui::Control* button = alert->button(std::min(1, alert->numberOfButtons() - 1))) app.tap(*button);
-  app.waitAtMost(ui::AlertView::kFadeSeconds + kPastTheEnd);
-}
+// Declines what the shell asks (publishing).
+constexpr int kDecline = 1;
 
 void tapAndFinish(FuzzApp& app, const UIViewQuiz& player, const ui::View* view) {
   if (view == nullptr) return;
   app.tap(*view);
   finishFade(app, player);
-  dismissAlert(app);
+  app.answerAlert(kDecline);
 }
 
 bool showsResult(const UIViewQuiz& player) {
@@ -75,7 +68,7 @@ void playToResult(FuzzApp& app, const UIViewQuiz& player) {
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
   FuzzApp& app = FuzzApp::shared();
-  app.resetRandom();
+  app.resetRandom(fuzzsupport::seedOf(data, size));
   const std::string_view input(reinterpret_cast<const char*>(data), size);
   const std::size_t settingsEnd = input.find(kSettingsEnd);
   const std::size_t split = settingsEnd == std::string_view::npos ? size : settingsEnd + kSettingsEnd.size();

@@ -1,0 +1,163 @@
+#include "fuzz/support/loopback_server.h"
+
+#include <netinet/in.h>
+#include <poll.h>
+#include <sys/socket.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <charconv>
+#include <cstdlib>
+#include <stdexcept>
+#include <utility>
+
+#include "platform/base/text.h"
+
+namespace fuzzsupport {
+
+namespace {
+
+constexpr std::string_view kHeadEnd = "\r\n\r\n";
+// Far above any request the application sends; a longer one is answered as it stands.
+constexpr std::size_t kLongestRequest = 16 * 1024 * 1024;
+// Only a client that stopped halfway through its request waits this long.
+constexpr int kReadLimitMs = 10'000;
+
+// Appends what the peer sends next; false at its end, on an error or after the limit.
+bool readMore(int connection, std::string& into) {
+  pollfd ready{.fd = connection, .events = POLLIN, .revents = 0};
+  if (::poll(&ready, 1, kReadLimitMs) <= 0) return false;
+  char buffer[16 * 1024];
+  const ssize_t count = ::recv(connection, buffer, sizeof buffer, 0);
+  if (count <= 0) return false;
+  into.append(buffer, static_cast<std::size_t>(count));
+  return true;
+}
+
+std::size_t contentLength(std::string_view headers) {
+  for (std::size_t start = 0; start < headers.size();) {
+    std::size_t end = headers.find("\r\n", start);
+    if (end == std::string_view::npos) end = headers.size();
+    const std::string_view line = headers.substr(start, end - start);
+    const std::size_t colon = line.find(':');
+    if (colon != std::string_view::npos && base::equalsIgnoringCase(base::trim(line.substr(0, colon)), "Content-Length")) {
+      const std::string_view value = base::trim(line.substr(colon + 1));
+      std::size_t length = 0;
+      std::from_chars(value.data(), value.data() + value.size(), length);
+      return length;
+    }
+    start = end + 2;
+  }
+  return 0;
+}
+
+// Everything the client sends is read before the reply goes out, so that closing the
+// connection sends an orderly end rather than a reset, which could drop the reply's last
+// bytes on their way.
+LoopbackServer::Request readRequest(int connection) {
+  std::string received;
+  std::size_t headEnd = std::string::npos;
+  while ((headEnd = received.find(kHeadEnd)) == std::string::npos && received.size() < kLongestRequest) {
+    if (!readMore(connection, received)) break;
+  }
+  LoopbackServer::Request request;
+  if (headEnd == std::string::npos) return request;
+  const std::string_view head = std::string_view(received).substr(0, headEnd);
+  const std::size_t lineEnd = std::min(head.find("\r\n"), head.size());
+  const std::string_view line = head.substr(0, lineEnd);
+  const std::size_t firstSpace = line.find(' ');
+  const std::size_t lastSpace = line.rfind(' ');
+  if (firstSpace != std::string_view::npos && lastSpace > firstSpace) {
+    request.method = line.substr(0, firstSpace);
+    request.target = line.substr(firstSpace + 1, lastSpace - firstSpace - 1);
+    request.version = line.substr(lastSpace + 1);
+  }
+  request.headers = head.substr(std::min(lineEnd + 2, head.size()));
+  const std::size_t length = std::min(contentLength(request.headers), kLongestRequest);
+  request.body = received.substr(headEnd + kHeadEnd.size());
+  while (request.body.size() < length && readMore(connection, request.body)) {
+  }
+  return request;
+}
+
+void writeAll(int connection, std::string_view bytes) {
+  while (!bytes.empty()) {
+    // A client that gave up (a reply over its cap) closes first: no signal for that.
+    const ssize_t count = ::send(connection, bytes.data(), bytes.size(), MSG_NOSIGNAL);
+    if (count <= 0) return;
+    bytes.remove_prefix(static_cast<std::size_t>(count));
+  }
+}
+
+}  // namespace
+
+LoopbackServer::LoopbackServer() : replier_([](const Request&) { return reply(404, "Not Found"); }) {
+  listener_ = ::socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
+  sockaddr_in address{};
+  address.sin_family = AF_INET;
+  address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+  socklen_t length = sizeof address;
+  if (listener_ < 0 || ::bind(listener_, reinterpret_cast<sockaddr*>(&address), length) != 0 ||
+      ::listen(listener_, 64) != 0 || ::getsockname(listener_, reinterpret_cast<sockaddr*>(&address), &length) != 0) {
+    throw std::runtime_error("no loopback listener");
+  }
+  port_ = ntohs(address.sin_port);
+  thread_ = std::thread([this] { serve(); });
+}
+
+LoopbackServer::~LoopbackServer() {
+  // Wakes the accept, which then fails.
+  ::shutdown(listener_, SHUT_RDWR);
+  thread_.join();
+  ::close(listener_);
+}
+
+std::string LoopbackServer::origin() const { return "http://127.0.0.1:" + std::to_string(port_); }
+
+void LoopbackServer::proxyEverything() const {
+  for (const char* variable : {"http_proxy", "https_proxy", "HTTPS_PROXY", "ALL_PROXY", "all_proxy"}) {
+    ::setenv(variable, origin().c_str(), 1);
+  }
+  ::unsetenv("no_proxy");
+  ::unsetenv("NO_PROXY");
+}
+
+void LoopbackServer::setReplier(Replier replier) {
+  std::lock_guard lock(mutex_);
+  replier_ = std::move(replier);
+}
+
+std::vector<LoopbackServer::Request> LoopbackServer::takeRequests() {
+  std::lock_guard lock(mutex_);
+  return std::exchange(received_, {});
+}
+
+std::string LoopbackServer::reply(int status, std::string_view body) {
+  return "HTTP/1.1 " + std::to_string(status) + " Reply\r\nContent-Length: " + std::to_string(body.size()) +
+         "\r\nConnection: close\r\n\r\n" + std::string(body);
+}
+
+void LoopbackServer::serve() {
+  for (;;) {
+    const int connection = ::accept4(listener_, nullptr, nullptr, SOCK_CLOEXEC);
+    if (connection < 0 && (errno == EINTR || errno == ECONNABORTED)) continue;
+    // The listener was shut down.
+    if (connection < 0) return;
+    answer(connection);
+    ::close(connection);
+  }
+}
+
+void LoopbackServer::answer(int connection) {
+  Request request = readRequest(connection);
+  std::string bytes;
+  {
+    std::lock_guard lock(mutex_);
+    bytes = replier_(request);
+    received_.push_back(std::move(request));
+  }
+  writeAll(connection, bytes);
+  ::shutdown(connection, SHUT_WR);
+}
+
+}  // namespace fuzzsupport
