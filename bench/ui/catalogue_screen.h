@@ -80,6 +80,8 @@ class Catalogue : public ui::TableViewDataSource {
   }
 
   int numberOfRows(ui::TableView&, int) override { return static_cast<int>(entries_.size()); }
+  // The row's entry: background, three labels, icon and arrow, back to front.
+  ui::View& entry(int row) { return *entries_[static_cast<std::size_t>(row)]; }
 
   std::shared_ptr<ui::TableViewCell> cellForRow(ui::TableView& table, ui::IndexPath indexPath) override {
     const std::string identifier = std::to_string(indexPath.row);
@@ -100,8 +102,9 @@ class Catalogue : public ui::TableViewDataSource {
 // of styled rows below it (six in sight).
 class CatalogueScreen {
  public:
-  explicit CatalogueScreen(std::shared_ptr<runloop::Clock> clock = std::make_shared<runloop::VirtualClock>())
-      : loop_(std::move(clock)) {
+  explicit CatalogueScreen(std::shared_ptr<runloop::Clock> clock = std::make_shared<runloop::VirtualClock>(),
+                           int rows = 20)
+      : loop_(std::move(clock)), catalogue_(std::make_shared<Catalogue>(rows)) {
     window_->setStatusBarHidden(true);
     window_->addSubview(std::make_shared<ui::ImageView>(resource("Background.png")));
 
@@ -125,6 +128,7 @@ class CatalogueScreen {
 
   ui::Window& window() { return *window_; }
   ui::TableView& table() { return *table_; }
+  Catalogue& catalogue() { return *catalogue_; }
   runloop::RunLoop& loop() { return loop_; }
 
   // A finger flicks the table up (direction 1) or down (-1): six moves of 25 points a frame of
@@ -143,7 +147,7 @@ class CatalogueScreen {
  private:
   runloop::RunLoop loop_;
   std::shared_ptr<ui::Window> window_ = std::make_shared<ui::Window>();
-  std::shared_ptr<Catalogue> catalogue_ = std::make_shared<Catalogue>(20);
+  std::shared_ptr<Catalogue> catalogue_;
   std::shared_ptr<ui::TableView> table_;
 };
 

@@ -25,19 +25,16 @@ bool needsGroup(const View& view, float alpha) {
 
 }  // namespace
 
+bool Renderer::paints(const View& view, base::Rect frame, float alpha) {
+  return !view.isHidden() && alpha >= kInvisibleAlpha && isFinite(frame) && isFinite(view.bounds());
+}
+
+bool Renderer::staysInFrame(const View& view) { return view.subviews().empty() || view.clipsToBounds(); }
+
 void Renderer::draw(View& view) {
-  if (view.isHidden()) {
-    return;
-  }
   const float alpha = std::min(1.0f, view.presentationAlpha(time_));
   const base::Rect frame = view.presentationFrame(time_);
-  // A frame from a document that is not a number would put cairo's context in an error
-  // state and blank the rest of the frame: such a view is not shown.
-  if (!(alpha >= kInvisibleAlpha) || !isFinite(frame) || !isFinite(view.bounds())) {
-    return;
-  }
-  const bool contained = view.subviews().empty() || view.clipsToBounds();
-  if (contained && !canvas_.isVisible(frame)) {
+  if (!paints(view, frame, alpha) || (staysInFrame(view) && !canvas_.isVisible(frame))) {
     return;
   }
 

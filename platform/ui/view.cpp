@@ -38,11 +38,6 @@ T presented(const std::optional<AnimatedValue<T>>& animation, const T& model, ru
   return interpolate(animation->from, model, curveProgress(timing.curve, linear));
 }
 
-template <typename T>
-bool animates(const std::optional<AnimatedValue<T>>& animation, runloop::Seconds time) {
-  return animation && (!animation->timing->committed || time < animation->timing->start + animation->timing->duration);
-}
-
 }  // namespace
 
 struct View::Animations {
@@ -340,8 +335,17 @@ float View::presentationAlpha(runloop::Seconds time) const {
 }
 
 bool View::isAnimating(runloop::Seconds time) const {
-  return animations_ && (animates(animations_->frame, time) || animates(animations_->alpha, time));
+  return animations_ && (presentationFrame(time) != frame_ || presentationAlpha(time) != alpha_);
 }
+
+base::Rect View::presentationFrameSpan(runloop::Seconds time) const {
+  const base::Rect shown = presentationFrame(time);
+  const float left = std::min(shown.x(), frame_.x());
+  const float top = std::min(shown.y(), frame_.y());
+  return {left, top, std::max(shown.maxX(), frame_.maxX()) - left, std::max(shown.maxY(), frame_.maxY()) - top};
+}
+
+float View::presentationAlphaPeak(runloop::Seconds time) const { return std::max(presentationAlpha(time), alpha_); }
 
 void View::notifyMovedToWindow() {
   didMoveToWindow();

@@ -140,7 +140,14 @@ class View : public std::enable_shared_from_this<View> {
   float presentationAlpha() const { return presentationAlpha(currentTime()); }
   base::Rect presentationFrame(runloop::Seconds time) const;
   float presentationAlpha(runloop::Seconds time) const;
+  // Whether the drawing at time still differs from the model values, so that later frames
+  // show it otherwise: an animated change that ends where it began changes nothing.
   bool isAnimating(runloop::Seconds time) const;
+  // From time until the animations end: the smallest rect that holds every frame the view is
+  // drawn at, and the highest alpha. No curve overshoots, so the drawing stays between what
+  // shows at time and the model values.
+  base::Rect presentationFrameSpan(runloop::Seconds time) const;
+  float presentationAlphaPeak(runloop::Seconds time) const;
 
  protected:
   // Called after the view joined or left a window (window() tells which).

@@ -146,7 +146,16 @@ void Window::renderInto(cairo_surface_t* surface, float scale) {
     renderer.draw(*modal);
   }
   renderer.draw(*statusBar_);
-  animatedAtLastRender_ = Animation::blocksInFlight() > 0;
+  motionInSightAtLastRender_ = showsMotionAt(time);
+}
+
+bool Window::showsMotionAt(runloop::Seconds time) {
+  motionInSight_.begin({0, 0, kWidth, kHeight}, time);
+  if (motionInSight_.showsMotion(*statusBar_)) return true;
+  for (auto modal = modalViews_.rbegin(); modal != modalViews_.rend(); ++modal) {
+    if (motionInSight_.showsMotion(**modal)) return true;
+  }
+  return motionInSight_.showsMotion(*this);
 }
 
 bool Window::needsRender() const {
@@ -155,7 +164,7 @@ bool Window::needsRender() const {
 }
 
 bool Window::isMoving() const {
-  return animatedAtLastRender_ || Animation::blocksInFlight() > 0 || FrameTicker::anyRunning();
+  return motionInSightAtLastRender_ || FrameTicker::anyRunning();
 }
 
 std::optional<base::WallTime> Window::nextStatusBarChange() const {

@@ -10,6 +10,7 @@
 #include "platform/base/wall_clock.h"
 #include "platform/graphics/canvas.h"
 #include "platform/graphics/image.h"
+#include "platform/ui/motion_in_sight.h"
 #include "platform/ui/touch.h"
 #include "platform/ui/view.h"
 
@@ -55,10 +56,14 @@ class Window : public View {
   // size (which keeps a steady frame free of allocations).
   graphics::Image render(float scale);
   void renderInto(cairo_surface_t* surface, float scale);
-  // Whether a render now would differ from the last one: something changed, animates or
-  // moves by a frame ticker, or the status bar's clock shows a minute that has passed.
+  // Whether a render now would differ from the last one: something changed, animates in
+  // sight or moves by a frame ticker, or the status bar's clock shows a minute that has passed.
   bool needsRender() const;
-  // Whether something animates or moves by a frame ticker: its frames come at a steady rate.
+  // Whether something animates where the last render showed it could be seen (see
+  // MotionInSight), or moves by a frame ticker: its frames come at a steady rate. An
+  // animation out of sight paints nothing, though it runs and ends on time; whatever brings
+  // it into sight (a scroll, a view moved or shown) asks for a render, which paints it as it
+  // is at that moment and looks again.
   bool isMoving() const;
   // While the status bar shows, when its clock next changes: a host that sleeps until then
   // keeps the clock right on an idle screen.
@@ -82,6 +87,8 @@ class Window : public View {
  private:
   // Layout everywhere, drawRect where shown; true when any hook ran.
   static bool displayRound(View& view, bool shownAbove);
+  // Front-most first, as the person sees them: the status bar, the modal views, the root views.
+  bool showsMotionAt(runloop::Seconds time);
   void detachSubview(View& view) override;
   void deliverMove(base::Point location);
   View* touchReceiver() const;
@@ -92,7 +99,8 @@ class Window : public View {
   std::shared_ptr<StatusBar> statusBar_;
   std::vector<std::shared_ptr<View>> modalViews_;
   bool dirty_ = true;
-  bool animatedAtLastRender_ = false;
+  MotionInSight motionInSight_;
+  bool motionInSightAtLastRender_ = false;
 
   Touch touch_;
   bool touchActive_ = false;

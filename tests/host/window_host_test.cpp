@@ -6,6 +6,7 @@
 #include <array>
 #include <chrono>
 #include <cmath>
+#include <functional>
 #include <optional>
 #include <string>
 #include <utility>
@@ -15,6 +16,7 @@
 #include "platform/ui/animation.h"
 #include "platform/ui/control.h"
 #include "platform/ui/scroll_view.h"
+#include "platform/ui/table_view.h"
 #include "tests/host/virtual_x_server.h"
 #include "tests/support/child_process.h"
 #include "tests/support/scoped_environment.h"
@@ -270,6 +272,115 @@ TEST_F(WindowHostOnAppTime, PaintsTheScrollBarsFadeAndNothingOnceTheScreenIsStil
   EXPECT_GE(framesWhenStill, 4);
   turn();
   EXPECT_EQ(host_->framesPresented(), framesWhenStill) << "a still screen paints nothing";
+}
+
+// The catalogue's rows as the application keeps them: a cell of its own for every row, made
+// before any shows, six rows in sight, each with a grey placeholder until its icon arrives and
+// fades in over it; the placeholder goes once the fade ends.
+class IconRows : public ui::TableViewDataSource {
+ public:
+  static constexpr int kCount = 30;
+  static constexpr float kHeight = 80;
+  static constexpr runloop::Seconds kFade = 0.65;
+  static base::Rect iconFrame() { return {10, 10, 60, 60}; }
+
+  IconRows() {
+    for (int row = 0; row < kCount; ++row) {
+      auto cell = std::make_shared<ui::TableViewCell>();
+      auto placeholder = std::make_shared<ui::View>(iconFrame());
+      placeholder->setBackgroundColor({0.5f, 0.5f, 0.5f, 1});
+      cell->addSubview(placeholder);
+      cells_.push_back(std::move(cell));
+    }
+  }
+
+  int numberOfRows(ui::TableView&, int) override { return kCount; }
+  std::shared_ptr<ui::TableViewCell> cellForRow(ui::TableView&, ui::IndexPath indexPath) override {
+    return cells_[static_cast<std::size_t>(indexPath.row)];
+  }
+
+  void iconArrives(int row, std::function<void()> faded) {
+    ui::TableViewCell& cell = *cells_[static_cast<std::size_t>(row)];
+    const std::shared_ptr<ui::View> placeholder = cell.subviews().back();
+    auto icon = std::make_shared<ui::View>(iconFrame());
+    icon->setBackgroundColor(kGreen);
+    icon->setAlpha(0);
+    cell.addSubview(icon);
+    ui::Animation::begin("icon");
+    ui::Animation::setDuration(kFade);
+    ui::Animation::setDidStop(placeholder, [placeholder = placeholder.get(), faded](const std::string&, bool) {
+      placeholder->removeFromSuperview();
+      faded();
+    });
+    icon->setAlpha(1);
+    placeholder->setAlpha(0);
+    ui::Animation::commit();
+  }
+
+ private:
+  std::vector<std::shared_ptr<ui::TableViewCell>> cells_;
+};
+
+// A still catalogue in the window while icons arrive.
+class WindowHostWhileIconsArrive : public WindowHostOnAppTime {
+ protected:
+  WindowHostWhileIconsArrive() {
+    table_->setRowHeight(IconRows::kHeight);
+    table_->setDataSource(rows_);
+    window_->addSubview(table_);
+  }
+
+  // The frames presented from the icon's arrival until the screen is still.
+  int framesForIcon(int row) {
+    EXPECT_TRUE(runUntilStill());
+    const int before = host_->framesPresented();
+    const runloop::Seconds arrival = clock_->now();
+    bool faded = false;
+    rows_->iconArrives(row, [&faded] { faded = true; });
+    EXPECT_TRUE(runUntilStill());
+    EXPECT_TRUE(faded);
+    EXPECT_GE(clock_->now(), arrival + IconRows::kFade);
+    return host_->framesPresented() - before;
+  }
+
+  // The pixel at a point of the icon of a row in sight.
+  std::uint32_t presentedIconPixel(int row) {
+    return presentedPixel(static_cast<int>(40 * kScale), static_cast<int>((40 + IconRows::kHeight * row) * kScale));
+  }
+
+  std::shared_ptr<IconRows> rows_ = std::make_shared<IconRows>();
+  std::shared_ptr<ui::TableView> table_ = std::make_shared<ui::TableView>(base::Rect{0, 0, 320, 480});
+};
+
+TEST_F(WindowHostWhileIconsArrive, AnIconOfARowInSightPaintsItsFadeThenNothing) {
+  ASSERT_TRUE(host_) << SDL_GetError();
+  const int frames = framesForIcon(2);
+  // Sixty a second, and one with the end.
+  EXPECT_NEAR(frames, IconRows::kFade * 60, 3);
+  EXPECT_EQ(presentedIconPixel(2), 0xff00ff00u);
+  const int framesWhenStill = host_->framesPresented();
+  turn();
+  EXPECT_EQ(host_->framesPresented(), framesWhenStill) << "a still screen paints nothing";
+}
+
+TEST_F(WindowHostWhileIconsArrive, AnIconOfARowOutOfSightPaintsAtMostOneFrame) {
+  ASSERT_TRUE(host_) << SDL_GetError();
+  EXPECT_LE(framesForIcon(20), 1);
+}
+
+// The cell is in the window, so the icon's arrival and the placeholder's removal each ask for
+// a frame; the fade between them paints none.
+TEST_F(WindowHostWhileIconsArrive, AnIconBehindAnOpaqueFullScreenPagePaintsNoFade) {
+  ASSERT_TRUE(host_) << SDL_GetError();
+  const auto page = std::make_shared<ui::View>(base::Rect{0, 0, 320, 480});
+  page->setBackgroundColor(kBlue);
+  window_->addSubview(page);
+  EXPECT_LE(framesForIcon(2), 2);
+
+  // Shown again, the row has its icon.
+  page->removeFromSuperview();
+  ASSERT_TRUE(runUntilStill());
+  EXPECT_EQ(presentedIconPixel(2), 0xff00ff00u);
 }
 
 TEST(FrameBeat, KeepsSixtyFramesASecondThroughWaitsOfWholeMilliseconds) {
