@@ -15,6 +15,7 @@
 
 #include "platform/base/log.h"
 #include "platform/base/wall_clock.h"
+#include "platform/host/window_placement.h"
 
 namespace host {
 
@@ -58,31 +59,46 @@ std::optional<std::string> startVideo() {
   return (count == 1 ? "the display " : "the displays ") + displays + " cannot be opened";
 }
 
-struct Placement {
-  float scale;
-  SDL_Rect frame;
-};
-
-// The window centred on the usable area of the first display (the desktop less its panels),
-// at the scale or at the largest that fits there.
-Placement placeOnDisplay(float scale) {
+// The usable area of the first display (the desktop less its panels), when the display tells it.
+std::optional<PixelRect> usableArea() {
   SDL_Rect usable{};
-  const bool known = SDL_GetDisplayUsableBounds(0, &usable) == 0 && usable.w > 0 && usable.h > 0;
-  if (known) {
-    const float fitting = std::min(static_cast<float>(usable.w) / ui::Window::kWidth,
-                                   static_cast<float>(usable.h) / ui::Window::kHeight);
-    if (fitting < scale) {
-      std::ostringstream line;
-      line << "A window at scale " << scale << " would not fit the display's usable " << usable.w << " by "
-           << usable.h << " pixels: it opens at scale " << fitting << ".";
-      base::log(line.str());
-      scale = fitting;
-    }
-  }
-  const int width = static_cast<int>(std::lround(ui::Window::kWidth * scale));
-  const int height = static_cast<int>(std::lround(ui::Window::kHeight * scale));
-  if (!known) return {scale, {SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED, width, height}};
-  return {scale, {usable.x + (usable.w - width) / 2, usable.y + (usable.h - height) / 2, width, height}};
+  if (SDL_GetDisplayUsableBounds(0, &usable) != 0 || usable.w <= 0 || usable.h <= 0) return std::nullopt;
+  return PixelRect{usable.x, usable.y, usable.w, usable.h};
+}
+
+// Where the display's usable area is unknown: at the asked scale, wherever SDL centres it.
+WindowPlacement centredBySdl(float scale) {
+  return {scale,
+          {SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED, static_cast<int>(std::lround(ui::Window::kWidth * scale)),
+           static_cast<int>(std::lround(ui::Window::kHeight * scale))}};
+}
+
+// None where no window manager frames the window, or where the driver cannot tell (offscreen).
+// SDL learns the frame from the window manager's note on the window, which comes as an event.
+FrameBorders bordersOf(SDL_Window* window) {
+  SDL_PumpEvents();
+  FrameBorders borders;
+  if (SDL_GetWindowBordersSize(window, &borders.top, &borders.left, &borders.bottom, &borders.right) != 0) return {};
+  return borders;
+}
+
+// The window placed again where it fits with its frame; as it was placed when it has none.
+WindowPlacement fitWithFrame(SDL_Window* window, const PixelRect& usable, float scale,
+                             const WindowPlacement& frameless) {
+  const FrameBorders borders = bordersOf(window);
+  if (borders == FrameBorders{}) return frameless;
+  const WindowPlacement placement = placeWindow(usable, borders, scale);
+  SDL_SetWindowSize(window, placement.content.width, placement.content.height);
+  SDL_SetWindowPosition(window, placement.content.x, placement.content.y);
+  return placement;
+}
+
+void logReducedScale(float asked, const WindowPlacement& placement, const PixelRect& usable) {
+  if (placement.scale >= asked) return;
+  std::ostringstream line;
+  line << "A window at scale " << asked << " would not fit the display's usable " << usable.width << " by "
+       << usable.height << " pixels: it opens at scale " << placement.scale << ".";
+  base::log(line.str());
 }
 
 }  // namespace
@@ -128,15 +144,24 @@ std::unique_ptr<WindowHost> WindowHost::open(ui::Window& window, runloop::RunLoo
 std::optional<std::string> WindowHost::openSdl() {
   if (std::optional<std::string> problem = startVideo()) return problem;
   videoStarted_ = true;
-  const Placement placement = placeOnDisplay(scale_);
-  scale_ = placement.scale;
-  pixelWidth_ = placement.frame.w;
-  pixelHeight_ = placement.frame.h;
-  sdlWindow_.reset(SDL_CreateWindow("Mindlark", placement.frame.x, placement.frame.y, pixelWidth_, pixelHeight_,
-                                    SDL_WINDOW_SHOWN));
+  const std::optional<PixelRect> usable = usableArea();
+  // The window manager's frame is known only once the window is shown: placed first as if it
+  // had none, the window is then fitted and placed again with it.
+  WindowPlacement placement = usable ? placeWindow(*usable, {}, scale_) : centredBySdl(scale_);
+  sdlWindow_.reset(SDL_CreateWindow("Mindlark", placement.content.x, placement.content.y, placement.content.width,
+                                    placement.content.height, SDL_WINDOW_SHOWN));
   if (!sdlWindow_) return SDL_GetError();
+  // Before the window is placed again: SDL may make the window anew for its renderer, where
+  // it was placed first.
   renderer_.reset(SDL_CreateRenderer(sdlWindow_.get(), -1, 0));
   if (!renderer_) return SDL_GetError();
+  if (usable) {
+    placement = fitWithFrame(sdlWindow_.get(), *usable, scale_, placement);
+    logReducedScale(scale_, placement, *usable);
+  }
+  scale_ = placement.scale;
+  pixelWidth_ = placement.content.width;
+  pixelHeight_ = placement.content.height;
   // ARGB8888 is cairo's ARGB32 on a little-endian machine.
   texture_.reset(SDL_CreateTexture(renderer_.get(), SDL_PIXELFORMAT_ARGB8888, SDL_TEXTUREACCESS_STREAMING, pixelWidth_,
                                    pixelHeight_));
