@@ -82,6 +82,13 @@ FrameBorders bordersOf(SDL_Window* window) {
   return borders;
 }
 
+// Ctrl+Q and Ctrl+W, by the keys' labels on the keyboard's layout, whatever lock is on; no other
+// key does anything, as the phone had none.
+bool closesTheWindow(const SDL_Keysym& key) {
+  const int held = key.mod & (KMOD_CTRL | KMOD_SHIFT | KMOD_ALT | KMOD_GUI);
+  return (held & KMOD_CTRL) != 0 && (held & ~KMOD_CTRL) == 0 && (key.sym == SDLK_q || key.sym == SDLK_w);
+}
+
 // The window placed again where it fits with its frame; as it was placed when it has none.
 WindowPlacement fitWithFrame(SDL_Window* window, const PixelRect& usable, float scale,
                              const WindowPlacement& frameless) {
@@ -214,6 +221,9 @@ WindowHost::Next WindowHost::handle(const SDL_Event& event) {
   switch (event.type) {
     case SDL_QUIT:
       return Next::close;
+    case SDL_KEYDOWN:
+      if (closesTheWindow(event.key.keysym)) return Next::close;
+      break;
     case SDL_WINDOWEVENT:
       if (event.window.event == SDL_WINDOWEVENT_CLOSE) return Next::close;
       if (event.window.event == SDL_WINDOWEVENT_EXPOSED) window_.setNeedsRenderFlag();

@@ -33,9 +33,10 @@ class FrameBeat {
 // The window on the desktop: an SDL window of 320 by 480 points at the scale, the mouse as
 // the finger and its wheel (or a touchpad) to scroll, centred with the window manager's frame
 // on the usable area of the display; a scale whose window and frame would not fit there is
-// reduced to the largest that fits, with a log line. It paints only when the window needs it:
-// a change at once, a motion (an animation, a glide) on the frame beat; otherwise it sleeps in
-// SDL's event wait until the next timer falls due or work is posted. Main thread only.
+// reduced to the largest that fits, with a log line. Ctrl+Q and Ctrl+W close it as its close
+// button does; no other key does anything. It paints only when the window needs it: a change
+// at once, a motion (an animation, a glide) on the frame beat; otherwise it sleeps in SDL's
+// event wait until the next timer falls due or work is posted. Main thread only.
 //
 // It opens on the display that DISPLAY or WAYLAND_DISPLAY names, or on the video driver that
 // SDL_VIDEODRIVER chooses; never on one of SDL's invisible drivers unless that is chosen.

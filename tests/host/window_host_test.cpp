@@ -18,6 +18,7 @@
 #include "platform/ui/scroll_view.h"
 #include "platform/ui/table_view.h"
 #include "tests/host/virtual_x_server.h"
+#include "tests/support/case_name.h"
 #include "tests/support/child_process.h"
 #include "tests/support/scoped_environment.h"
 #include "tests/support/temporary_folder.h"
@@ -130,6 +131,51 @@ TEST_F(WindowHostTest, PaintsTheFirstFrameAndClosesWithTheWindow) {
   EXPECT_EQ(host_->framesPresented(), 1);
   EXPECT_EQ(presentedPixel(300, 500), 0xff0000ffu);
 }
+
+struct KeyCase {
+  std::string name;
+  SDL_Keycode key;
+  std::uint16_t modifiers;
+  bool closes;
+
+  friend void PrintTo(const KeyCase& key, std::ostream* out) { *out << key.name; }
+};
+
+const KeyCase kKeyCases[] = {
+    {"ControlQ", SDLK_q, KMOD_LCTRL, true},
+    {"ControlW", SDLK_w, KMOD_RCTRL, true},
+    {"ControlQWithCapsAndNumLock", SDLK_q, KMOD_LCTRL | KMOD_CAPS | KMOD_NUM, true},
+    {"Q", SDLK_q, KMOD_NONE, false},
+    {"W", SDLK_w, KMOD_NONE, false},
+    {"ControlShiftQ", SDLK_q, KMOD_LCTRL | KMOD_LSHIFT, false},
+    {"ControlAltW", SDLK_w, KMOD_LCTRL | KMOD_LALT, false},
+    {"SuperQ", SDLK_q, KMOD_LGUI, false},
+    {"ControlA", SDLK_a, KMOD_LCTRL, false},
+    {"ControlItself", SDLK_LCTRL, KMOD_LCTRL, false},
+    {"Escape", SDLK_ESCAPE, KMOD_NONE, false},
+};
+
+class WindowHostKeys : public WindowHostTest, public testing::WithParamInterface<KeyCase> {};
+
+// Closing ends run() as the close button does, before the events queued after the key.
+TEST_P(WindowHostKeys, OnlyControlQAndControlWCloseTheWindow) {
+  ASSERT_TRUE(host_) << SDL_GetError();
+  SDL_Event key{};
+  key.type = SDL_KEYDOWN;
+  key.key.windowID = SDL_GetWindowID(host_->sdlWindow());
+  key.key.state = SDL_PRESSED;
+  key.key.keysym.sym = GetParam().key;
+  key.key.keysym.scancode = SDL_GetScancodeFromKey(GetParam().key);
+  key.key.keysym.mod = GetParam().modifiers;
+  SDL_PushEvent(&key);
+  pushQuit();
+  host_->run();
+  const bool quitStillQueued = SDL_PeepEvents(nullptr, 0, SDL_PEEKEVENT, SDL_QUIT, SDL_QUIT) > 0;
+  EXPECT_EQ(quitStillQueued, GetParam().closes);
+  EXPECT_EQ(presentedPixel(300, 500), 0xff0000ffu) << "the key changed nothing on the screen";
+}
+
+INSTANTIATE_TEST_SUITE_P(Cases, WindowHostKeys, testing::ValuesIn(kKeyCases), testsupport::CaseName());
 
 TEST_F(WindowHostTest, AMouseClickIsATapInPoints) {
   ASSERT_TRUE(host_) << SDL_GetError();
