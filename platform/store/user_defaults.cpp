@@ -12,14 +12,16 @@ namespace store {
 
 namespace {
 
+constexpr std::string_view kCreateTable = "CREATE TABLE ";
 constexpr std::string_view kTableName = "defaults";
-// The table's columns exactly as the stored format fixes them; SQLite keeps "CREATE TABLE ", the
+// The table's columns exactly as the stored format fixes them; SQLite keeps kCreateTable, the
 // table's name and this text as the table's schema.
 constexpr std::string_view kTableColumns =
     "(key TEXT PRIMARY KEY, type TEXT NOT NULL CHECK (type IN ('data','text')), value BLOB NOT NULL)";
-// SQLite finds a table under its name in any case of ASCII letters, as NOCASE compares them.
+// SQLite takes the kind and the name of a schema entry in any case of ASCII letters, as NOCASE
+// compares them.
 constexpr const char* kSelectSchema =
-    "SELECT name, sql FROM sqlite_schema WHERE type = 'table' AND name = 'defaults' COLLATE NOCASE";
+    "SELECT sql FROM sqlite_schema WHERE type = 'table' COLLATE NOCASE AND name = 'defaults' COLLATE NOCASE";
 constexpr const char* kSelectAll = "SELECT key, type, value FROM defaults";
 // A damaged index can send a write to another row: the update then changes no row, and the
 // removal names the key of the row it took, so that neither is reported done.
@@ -53,11 +55,18 @@ void checkIntegrity(SqliteDatabase& database) {
   throw SqliteError("integrity check failed: " + verdict, SQLITE_CORRUPT);
 }
 
+// The table as the stored format fixes it, but for the case of its name, which SQLite has found
+// to be the schema entry's in any case.
+bool isTableDefinition(std::string_view sql) {
+  const std::string_view name = sql.substr(std::min(sql.size(), kCreateTable.size()), kTableName.size());
+  return sql == std::string(kCreateTable) + std::string(name) + std::string(kTableColumns);
+}
+
 // Whether the file holds the table yet; a table of another shape makes the file unusable.
 bool hasTable(SqliteDatabase& database) {
   SqliteStatement schema = database.prepare(kSelectSchema);
   if (!schema.step()) return false;
-  if (schema.columnText(1) != "CREATE TABLE " + schema.columnText(0) + std::string(kTableColumns)) {
+  if (!isTableDefinition(schema.columnText(0))) {
     throw SqliteError("the file holds another table", SQLITE_CORRUPT);
   }
   return true;

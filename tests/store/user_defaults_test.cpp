@@ -269,6 +269,10 @@ TEST_F(UserDefaultsTest, AFileFoundDamagedAtOpenIsKeptAsideAndTheStoreStartsEmpt
   const auto otherShape = [](const std::filesystem::path& file) {
     StoreFile(file).execute("CREATE TABLE defaults(name TEXT, number INTEGER)");
   };
+  const auto withoutConstraints = [](const std::filesystem::path& file) {
+    StoreFile(file).execute("CREATE TABLE defaults(key TEXT PRIMARY KEY, type TEXT, value BLOB);"
+                              "INSERT INTO defaults VALUES ('menu', 'data', x'01')");
+  };
   const auto unknownType = [](const std::filesystem::path& file) {
     StoreFile(file).execute("CREATE TABLE defaults(key TEXT PRIMARY KEY, type TEXT, value BLOB);"
                               "INSERT INTO defaults VALUES ('menu', 'number', x'01')");
@@ -287,6 +291,7 @@ TEST_F(UserDefaultsTest, AFileFoundDamagedAtOpenIsKeptAsideAndTheStoreStartsEmpt
   } cases[] = {{"garbage", garbage},
                {"damaged pages", damagedPages},
                {"other shape", otherShape},
+               {"columns without their constraints", withoutConstraints},
                {"unknown type", unknownType},
                {"out of memory", copyOf("store-nomem-min.sqlite")},
                {"writes malformed", copyOf("store-malformed-write.sqlite")},
@@ -400,17 +405,22 @@ TEST_F(UserDefaultsTest, ACommitThatFailsHalfwayLeavesTheFileAsItWasAndKeepsItsW
   EXPECT_EQ(disk.valueOf("gamma"), "new");
 }
 
-// Damage done while the store is open, behind SQLite's back, as another program or a failing
-// disk might do it: the table's index made to point at other pages, so that a write either
-// fails as malformed or would land on another row, or miss the row it should remove.
-void pointIndexAt(StoreFile& disk, const std::string& object) {
+// An entry of the schema changed behind SQLite's back, as another program or a failing disk
+// might change it.
+void changeSchemaEntry(StoreFile& disk, const std::string& name, const std::string& assignments) {
   const std::int64_t version = disk.integer("PRAGMA schema_version");
-  const std::int64_t root = disk.integer("SELECT rootpage FROM sqlite_schema WHERE name = '" + object + "'");
   disk.execute("PRAGMA writable_schema = ON");
-  disk.execute("UPDATE sqlite_schema SET rootpage = " + std::to_string(root) +
-               " WHERE name = 'sqlite_autoindex_defaults_1'");
+  disk.execute("UPDATE sqlite_schema SET " + assignments + " WHERE name = '" + name + "'");
   disk.execute("PRAGMA writable_schema = OFF");
   disk.execute("PRAGMA schema_version = " + std::to_string(version + 1));
+}
+
+// Damage done while the store is open: the table's index made to point at other pages, so that
+// a write either fails as malformed or would land on another row, or miss the row it should
+// remove.
+void pointIndexAt(StoreFile& disk, const std::string& object) {
+  const std::int64_t root = disk.integer("SELECT rootpage FROM sqlite_schema WHERE name = '" + object + "'");
+  changeSchemaEntry(disk, "sqlite_autoindex_defaults_1", "rootpage = " + std::to_string(root));
 }
 
 // An index over keys of the table whose entries name the given row numbers.
@@ -481,22 +491,47 @@ TEST_F(UserDefaultsTest, AFileDamagedOrNoLongerWritableInUseIsKeptAsideAndAFresh
   }
 }
 
-TEST_F(UserDefaultsTest, FindsItsTableWhateverTheCaseOfItsName) {
-  std::filesystem::create_directories(dataDir());
-  writeFile(file(), testsupport::fixtureFile("store-table-name-case.sqlite"));
+// A store of two values whose schema entry for the table is changed so, which SQLite takes as
+// it would the entry it wrote.
+void withTableEntry(const std::filesystem::path& file, const std::string& assignments) {
   {
-    UserDefaults store(dataDir());
-    EXPECT_EQ(store.text("menu_date"), "01/01/2001");
-    EXPECT_EQ(store.data("menu"), bytesFromString("<menu/>"));
-    store.setText("server", "http://content.example");
-    store.remove("menu");
-    EXPECT_TRUE(store.synchronise());
+    UserDefaults store(file.parent_path());
+    store.setText("menu_date", "01/01/2001");
+    store.setData("menu", bytesFromString("<menu/>"));
   }
-  UserDefaults store(dataDir());
-  EXPECT_EQ(store.text("menu_date"), "01/01/2001");
-  EXPECT_EQ(store.text("server"), "http://content.example");
-  EXPECT_FALSE(store.contains("menu"));
-  EXPECT_TRUE(filesAside(dataDir()).empty());
+  StoreFile disk(file);
+  changeSchemaEntry(disk, "defaults", assignments);
+}
+
+TEST_F(UserDefaultsTest, FindsItsTableAsSqliteDoesWhateverTheCaseOfItsKindAndName) {
+  const struct {
+    const char* name;
+    MakeStore make;
+  } cases[] = {
+      {"named Defaults",
+       [](const auto& file) { writeFile(file, testsupport::fixtureFile("store-table-name-case.sqlite")); }},
+      {"kind in capitals", [](const auto& file) { withTableEntry(file, "type = 'Table'"); }},
+      {"name in capitals beside its definition",
+       [](const auto& file) { withTableEntry(file, "name = 'DEFAULTS', tbl_name = 'DEFAULTS'"); }},
+  };
+  for (const auto& test : cases) {
+    SCOPED_TRACE(test.name);
+    testsupport::TemporaryFolder folder;
+    test.make(folder.path() / "defaults.sqlite");
+    {
+      UserDefaults store(folder.path());
+      EXPECT_EQ(store.text("menu_date"), "01/01/2001");
+      EXPECT_EQ(store.data("menu"), bytesFromString("<menu/>"));
+      store.setText("server", "http://content.example");
+      store.remove("menu");
+      EXPECT_TRUE(store.synchronise());
+    }
+    UserDefaults store(folder.path());
+    EXPECT_EQ(store.text("menu_date"), "01/01/2001");
+    EXPECT_EQ(store.text("server"), "http://content.example");
+    EXPECT_FALSE(store.contains("menu"));
+    EXPECT_TRUE(filesAside(folder.path()).empty());
+  }
 }
 
 TEST_F(UserDefaultsTest, AFileThatCannotBeWrittenIsSetAsideAndAFreshOneStartsWithEveryValueReadFromIt) {
