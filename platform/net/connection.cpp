@@ -7,6 +7,7 @@
 #include <variant>
 #include <vector>
 
+#include "platform/base/log.h"
 #include "platform/net/exchange.h"
 #include "platform/net/network_thread.h"
 #include "platform/runloop/run_loop.h"
@@ -21,7 +22,10 @@ void ConnectionDelegate::connectionDidFail(const Connection&, const Error&) {}
 namespace detail {
 
 struct Finished {};
-using Event = std::variant<Response, base::Bytes, Finished, Error>;
+struct LogLine {
+  std::string text;
+};
+using Event = std::variant<Response, base::Bytes, Finished, Error, LogLine>;
 
 // The main thread's side of a connection. Events from the network thread are posted to the
 // main loop and delivered here, where cancellation and the delegate's lifetime are judged.
@@ -79,6 +83,8 @@ class ConnectionTransfer final : public Transfer, private Exchange::Receiver {
  private:
   void exchangeDidReceiveResponse(Response response) override { post(loop_, state_, std::move(response)); }
   void exchangeDidReceiveData(std::string_view chunk) override { chunk_.insert(chunk_.end(), chunk.begin(), chunk.end()); }
+  // On the main thread, so that the line comes next to the delegate's own about the same event.
+  void exchangeDidLog(std::string line) override { post(loop_, state_, LogLine{std::move(line)}); }
 
   runloop::RunLoop& loop_ = runloop::RunLoop::main();
   std::shared_ptr<ConnectionState> state_;
@@ -90,6 +96,10 @@ class ConnectionTransfer final : public Transfer, private Exchange::Receiver {
 
 void ConnectionState::deliver(const std::shared_ptr<ConnectionState>& self, const Event& event) {
   if (self->ended_) return;
+  if (const auto* line = std::get_if<LogLine>(&event)) {
+    base::log(line->text);
+    return;
+  }
   const bool last = std::holds_alternative<Finished>(event) || std::holds_alternative<Error>(event);
   if (last) {
     self->ended_ = true;
@@ -129,6 +139,7 @@ Connection Connection::start(Request request, std::weak_ptr<ConnectionDelegate> 
       std::make_shared<detail::ConnectionState>(std::move(delegate), loop.beginActivity(runloop::ActivityKind::reply));
   detail::pendingConnections()[state.get()] = state;
   if (std::optional<Error> error = detail::checkAddress(request.url)) {
+    detail::post(loop, state, detail::LogLine{detail::failureLine(request.url, error->message)});
     detail::post(loop, state, std::move(*error));
   } else {
     state->setTransferId(

@@ -2,9 +2,11 @@
 
 #include <algorithm>
 #include <cmath>
+#include <mutex>
 #include <new>
 #include <string>
 
+#include "build_settings.h"
 #include "platform/base/log.h"
 #include "platform/base/text.h"
 #include "platform/net/url.h"
@@ -15,8 +17,31 @@ namespace {
 
 constexpr long kMaxRedirects = 10;
 constexpr long kConnectTimeoutMs = 30'000;
-constexpr double kLongestTimeoutSeconds = 24 * 60 * 60;
+// Time-outs are idle times, so a reply that kept trickling in would never end: this bounds
+// it. The largest reply allowed (64 MB) arrives within it at 20 KB/s, a compressed
+// catalogue of 10,000 quizzes (0.25 MB) even at 100 bytes a second.
+constexpr double kBackstopSeconds = 60 * 60;
 constexpr const char* kAllowedProtocols = "http,https";
+
+// Curl counts the idle time in whole seconds: from the last byte that came or went.
+long idleSecondsFor(double requested) {
+  const double seconds = requested > 0 ? std::min(requested, kBackstopSeconds) : kDefaultTimeoutSeconds;
+  return std::max(1L, std::lround(std::ceil(seconds)));
+}
+
+const std::string& userAgent() {
+  static const std::string agent = std::string("Mindlark/") + build_settings::kVersion;
+  return agent;
+}
+
+struct TestTrust {
+  std::mutex mutex;
+  std::string pem;
+};
+TestTrust& testTrust() {
+  static TestTrust trust;
+  return trust;
+}
 
 bool breaksHeaderLine(std::string_view text) { return text.find_first_of("\r\n") != std::string_view::npos; }
 
@@ -63,117 +88,20 @@ std::string describeBytes(std::size_t bytes) {
   return std::to_string(bytes) + " bytes";
 }
 
-}  // namespace
-
-void prepareCurl() {
-  struct CurlGlobal {
-    CurlGlobal() { curl_global_init(CURL_GLOBAL_DEFAULT); }
-    ~CurlGlobal() { curl_global_cleanup(); }
-  };
-  static const CurlGlobal global;
+// An address that is no URL at all is left out.
+std::string failureLineFor(const std::string& address, std::string_view reason) {
+  std::string line = address.empty() ? "Request failed: " : "Request to " + address + " failed: ";
+  line += reason;
+  if (!line.ends_with('.')) line += '.';
+  return line;
 }
 
-EasyHandle makeEasyHandle() {
-  prepareCurl();
-  EasyHandle easy(curl_easy_init());
-  if (!easy) throw std::bad_alloc();
-  return easy;
+bool startsWithIgnoringCase(std::string_view text, std::string_view prefix) {
+  return text.size() >= prefix.size() && base::equalsIgnoringCase(text.substr(0, prefix.size()), prefix);
 }
 
-std::optional<Error> checkAddress(std::string_view url) {
-  const std::optional<Url> parsed = Url::parse(url);
-  if (parsed && parsed->isHttp()) return std::nullopt;
-  return Error{ErrorCode::badAddress, "The address is no http or https URL with a host."};
-}
-
-Exchange::Exchange(const Request& request, Receiver& receiver)
-    : receiver_(receiver),
-      headers_(makeHeaderList(request)),
-      address_(withoutQuery(request.url)),
-      maxReplyBytes_(request.maxReplyBytes) {
-  CURL* easy = easy_.get();
-  const double timeoutSeconds =
-      request.timeoutSeconds > 0 ? std::min(request.timeoutSeconds, kLongestTimeoutSeconds) : kDefaultTimeoutSeconds;
-  const long timeoutMs = std::max(1L, std::lround(timeoutSeconds * 1000));
-
-  curl_easy_setopt(easy, CURLOPT_URL, request.url.c_str());
-  curl_easy_setopt(easy, CURLOPT_PROTOCOLS_STR, kAllowedProtocols);
-  curl_easy_setopt(easy, CURLOPT_REDIR_PROTOCOLS_STR, kAllowedProtocols);
-  curl_easy_setopt(easy, CURLOPT_FOLLOWLOCATION, 1L);
-  curl_easy_setopt(easy, CURLOPT_MAXREDIRS, kMaxRedirects);
-  // Signals would reach the whole process; curl's threaded resolver needs none.
-  curl_easy_setopt(easy, CURLOPT_NOSIGNAL, 1L);
-  curl_easy_setopt(easy, CURLOPT_TIMEOUT_MS, timeoutMs);
-  curl_easy_setopt(easy, CURLOPT_CONNECTTIMEOUT_MS, std::min(timeoutMs, kConnectTimeoutMs));
-  // Refuses early a reply that announces its length; onBody counts the others.
-  curl_easy_setopt(easy, CURLOPT_MAXFILESIZE_LARGE, static_cast<curl_off_t>(maxReplyBytes_));
-  curl_easy_setopt(easy, CURLOPT_SUPPRESS_CONNECT_HEADERS, 1L);
-  curl_easy_setopt(easy, CURLOPT_ERRORBUFFER, errorText_);
-  curl_easy_setopt(easy, CURLOPT_HEADERFUNCTION, &Exchange::onHeader);
-  curl_easy_setopt(easy, CURLOPT_HEADERDATA, this);
-  curl_easy_setopt(easy, CURLOPT_WRITEFUNCTION, &Exchange::onBody);
-  curl_easy_setopt(easy, CURLOPT_WRITEDATA, this);
-  curl_easy_setopt(easy, CURLOPT_HTTPHEADER, headers_.get());
-  if (request.method == Method::post) {
-    curl_easy_setopt(easy, CURLOPT_POSTFIELDSIZE_LARGE, static_cast<curl_off_t>(request.body.size()));
-    // Never a null pointer: curl would then read the body from standard input.
-    const char* body = request.body.empty() ? "" : reinterpret_cast<const char*>(request.body.data());
-    curl_easy_setopt(easy, CURLOPT_COPYPOSTFIELDS, body);
-  }
-}
-
-std::size_t Exchange::onHeader(char* data, std::size_t size, std::size_t count, void* self) {
-  static_cast<Exchange*>(self)->addHeaderLine(std::string_view(data, size * count));
-  return size * count;
-}
-
-void Exchange::addHeaderLine(std::string_view line) {
-  // Lines after the response are trailers, which nobody reads.
-  if (responseSent_) return;
-  // Each status line starts the block of a new response: an interim one, a redirect that
-  // curl follows, or the final one. Which it was is known only when the body starts or the
-  // exchange completes, so the response is sent then.
-  if (line.starts_with("HTTP/")) {
-    headerBlock_.clear();
-    return;
-  }
-  const std::size_t colon = line.find(':');
-  if (colon == std::string_view::npos) return;
-  headerBlock_.push_back(
-      Header{std::string(base::trim(line.substr(0, colon))), std::string(base::trim(line.substr(colon + 1)))});
-}
-
-std::size_t Exchange::onBody(char* data, std::size_t size, std::size_t count, void* self) {
-  auto& exchange = *static_cast<Exchange*>(self);
-  const std::size_t length = size * count;
-  if (!exchange.responseSent_) exchange.sendResponse();
-  exchange.received_ += length;
-  if (exchange.received_ > exchange.maxReplyBytes_) {
-    exchange.tooLarge_ = true;
-    return CURL_WRITEFUNC_ERROR;
-  }
-  exchange.receiver_.exchangeDidReceiveData(std::string_view(data, length));
-  return length;
-}
-
-void Exchange::sendResponse() {
-  long status = 0;
-  curl_easy_getinfo(easy_.get(), CURLINFO_RESPONSE_CODE, &status);
-  responseSent_ = true;
-  receiver_.exchangeDidReceiveResponse(Response{static_cast<int>(status), std::move(headerBlock_)});
-}
-
-void Exchange::complete() {
-  if (!responseSent_) sendResponse();
-}
-
-Error Exchange::errorFor(CURLcode code) const {
-  if (tooLarge_ || code == CURLE_FILESIZE_EXCEEDED) {
-    const std::string cap = describeBytes(maxReplyBytes_);
-    base::log("Reply from " + address_ + " refused: longer than its cap of " + cap + ".");
-    return Error{ErrorCode::tooLarge, "The reply is longer than its cap of " + cap + "."};
-  }
-  Error error{ErrorCode::transferFailed, errorText_[0] != '\0' ? errorText_ : curl_easy_strerror(code)};
+Error errorOfCurl(CURLcode code, const char* errorText) {
+  Error error{ErrorCode::transferFailed, errorText[0] != '\0' ? errorText : curl_easy_strerror(code)};
   switch (code) {
     case CURLE_URL_MALFORMAT:
       error.code = ErrorCode::badAddress;
@@ -195,6 +123,177 @@ Error Exchange::errorFor(CURLcode code) const {
     default:
       break;
   }
+  return error;
+}
+
+}  // namespace
+
+void prepareCurl() {
+  struct CurlGlobal {
+    CurlGlobal() { curl_global_init(CURL_GLOBAL_DEFAULT); }
+    ~CurlGlobal() { curl_global_cleanup(); }
+  };
+  static const CurlGlobal global;
+}
+
+EasyHandle makeEasyHandle() {
+  prepareCurl();
+  EasyHandle easy(curl_easy_init());
+  if (!easy) throw std::bad_alloc();
+  return easy;
+}
+
+std::optional<Error> checkAddress(std::string_view url) {
+  const std::optional<Url> parsed = Url::parse(url);
+  std::optional<Error> error;
+  if (!parsed || !parsed->isHttp()) {
+    error = Error{ErrorCode::badAddress, "The address is no http or https URL with a host."};
+  } else if (parsed->hostNeverResolves()) {
+    // Asking the resolver would only send the name out onto the network.
+    error = Error{ErrorCode::cannotConnect, "Its host is under .invalid, which never resolves."};
+  }
+  return error;
+}
+
+std::string failureLine(std::string_view url, std::string_view reason) {
+  return failureLineFor(withoutQuery(url), reason);
+}
+
+void setTrustedCertificatesForTests(std::string pem) {
+  TestTrust& trust = testTrust();
+  std::lock_guard lock(trust.mutex);
+  trust.pem = std::move(pem);
+}
+
+Exchange::Exchange(const Request& request, Receiver& receiver)
+    : receiver_(receiver),
+      headers_(makeHeaderList(request)),
+      address_(withoutQuery(request.url)),
+      maxReplyBytes_(request.maxReplyBytes) {
+  CURL* easy = easy_.get();
+  const long idleSeconds = idleSecondsFor(request.timeoutSeconds);
+
+  curl_easy_setopt(easy, CURLOPT_URL, request.url.c_str());
+  curl_easy_setopt(easy, CURLOPT_PROTOCOLS_STR, kAllowedProtocols);
+  curl_easy_setopt(easy, CURLOPT_REDIR_PROTOCOLS_STR, kAllowedProtocols);
+  curl_easy_setopt(easy, CURLOPT_FOLLOWLOCATION, 1L);
+  curl_easy_setopt(easy, CURLOPT_MAXREDIRS, kMaxRedirects);
+  curl_easy_setopt(easy, CURLOPT_USERAGENT, userAgent().c_str());
+  // Every encoding this libcurl decodes; the body callback sees the decoded bytes.
+  curl_easy_setopt(easy, CURLOPT_ACCEPT_ENCODING, "");
+  // Signals would reach the whole process; curl's threaded resolver needs none.
+  curl_easy_setopt(easy, CURLOPT_NOSIGNAL, 1L);
+  // Fails once less than a byte a second has moved for that long.
+  curl_easy_setopt(easy, CURLOPT_LOW_SPEED_LIMIT, 1L);
+  curl_easy_setopt(easy, CURLOPT_LOW_SPEED_TIME, idleSeconds);
+  curl_easy_setopt(easy, CURLOPT_CONNECTTIMEOUT_MS, std::min(idleSeconds * 1000, kConnectTimeoutMs));
+  curl_easy_setopt(easy, CURLOPT_TIMEOUT_MS, std::lround(kBackstopSeconds * 1000));
+  // Over TLS the first connection's handshake tells whether the host multiplexes (HTTP/2),
+  // so requests made meanwhile wait for it rather than open connections of their own. Over
+  // plain http curl would learn that only from the first reply, and hold the others back
+  // until it came.
+  if (startsWithIgnoringCase(request.url, "https:")) curl_easy_setopt(easy, CURLOPT_PIPEWAIT, 1L);
+  {
+    TestTrust& trust = testTrust();
+    std::lock_guard lock(trust.mutex);
+    if (!trust.pem.empty()) {
+      curl_blob certificates{trust.pem.data(), trust.pem.size(), CURL_BLOB_COPY};
+      curl_easy_setopt(easy, CURLOPT_CAINFO_BLOB, &certificates);
+    }
+  }
+  // Refuses early a reply that announces its length; onBody counts the others, and the
+  // bytes of a compressed one as they decode.
+  curl_easy_setopt(easy, CURLOPT_MAXFILESIZE_LARGE, static_cast<curl_off_t>(maxReplyBytes_));
+  curl_easy_setopt(easy, CURLOPT_SUPPRESS_CONNECT_HEADERS, 1L);
+  curl_easy_setopt(easy, CURLOPT_ERRORBUFFER, errorText_);
+  curl_easy_setopt(easy, CURLOPT_HEADERFUNCTION, &Exchange::onHeader);
+  curl_easy_setopt(easy, CURLOPT_HEADERDATA, this);
+  curl_easy_setopt(easy, CURLOPT_WRITEFUNCTION, &Exchange::onBody);
+  curl_easy_setopt(easy, CURLOPT_WRITEDATA, this);
+  curl_easy_setopt(easy, CURLOPT_HTTPHEADER, headers_.get());
+  if (request.method == Method::post) {
+    curl_easy_setopt(easy, CURLOPT_POSTFIELDSIZE_LARGE, static_cast<curl_off_t>(request.body.size()));
+    // Never a null pointer: curl would then read the body from standard input.
+    const char* body = request.body.empty() ? "" : reinterpret_cast<const char*>(request.body.data());
+    curl_easy_setopt(easy, CURLOPT_COPYPOSTFIELDS, body);
+  }
+}
+
+std::size_t Exchange::onHeader(char* data, std::size_t size, std::size_t count, void* self) {
+  // Any other count makes curl end the exchange.
+  return static_cast<Exchange*>(self)->addHeaderLine(std::string_view(data, size * count)) ? size * count : 0;
+}
+
+bool Exchange::addHeaderLine(std::string_view line) {
+  // Lines after the response are trailers, which nobody reads.
+  if (responseSent_) return true;
+  // Each status line starts the block of a new response: an interim one, a redirect that
+  // curl follows, or the final one. Which it was is known only when the body starts or the
+  // exchange completes, so the response is sent then.
+  if (line.starts_with("HTTP/")) {
+    headerBlock_.clear();
+    return true;
+  }
+  const std::size_t colon = line.find(':');
+  if (colon == std::string_view::npos) return true;
+  Header header{std::string(base::trim(line.substr(0, colon))), std::string(base::trim(line.substr(colon + 1)))};
+  // Judged before curl follows, so that nothing of the request goes out in the clear.
+  if (base::equalsIgnoringCase(header.name, "Location") && downgradesFromHttps(header.value)) {
+    const std::string target = withoutQuery(header.value);
+    refusedRedirect_ = target.empty() ? "an http address" : target;
+    return false;
+  }
+  headerBlock_.push_back(std::move(header));
+  return true;
+}
+
+bool Exchange::downgradesFromHttps(std::string_view location) const {
+  long status = 0;
+  curl_easy_getinfo(easy_.get(), CURLINFO_RESPONSE_CODE, &status);
+  if (status < 300 || status > 399 || !startsWithIgnoringCase(location, "http:")) return false;
+  const char* current = nullptr;
+  curl_easy_getinfo(easy_.get(), CURLINFO_EFFECTIVE_URL, &current);
+  return current != nullptr && startsWithIgnoringCase(current, "https:");
+}
+
+std::size_t Exchange::onBody(char* data, std::size_t size, std::size_t count, void* self) {
+  auto& exchange = *static_cast<Exchange*>(self);
+  const std::size_t length = size * count;
+  if (!exchange.responseSent_) exchange.sendResponse();
+  exchange.received_ += length;
+  if (exchange.received_ > exchange.maxReplyBytes_) {
+    exchange.tooLarge_ = true;
+    return CURL_WRITEFUNC_ERROR;
+  }
+  exchange.receiver_.exchangeDidReceiveData(std::string_view(data, length));
+  return length;
+}
+
+void Exchange::sendResponse() {
+  long status = 0;
+  curl_easy_getinfo(easy_.get(), CURLINFO_RESPONSE_CODE, &status);
+  if (status >= 400) {
+    receiver_.exchangeDidLog("Reply from " + address_ + " has status " + std::to_string(status) + ".");
+  }
+  responseSent_ = true;
+  receiver_.exchangeDidReceiveResponse(Response{static_cast<int>(status), std::move(headerBlock_)});
+}
+
+void Exchange::complete() {
+  if (!responseSent_) sendResponse();
+}
+
+Error Exchange::errorFor(CURLcode code) const {
+  if (tooLarge_ || code == CURLE_FILESIZE_EXCEEDED) {
+    const std::string cap = describeBytes(maxReplyBytes_);
+    receiver_.exchangeDidLog("Reply from " + address_ + " refused: longer than its cap of " + cap + ".");
+    return Error{ErrorCode::tooLarge, "The reply is longer than its cap of " + cap + "."};
+  }
+  const Error error =
+      refusedRedirect_
+          ? Error{ErrorCode::unsupportedScheme, "The redirect from https to " + *refusedRedirect_ + " was refused."}
+          : errorOfCurl(code, errorText_);
+  receiver_.exchangeDidLog(failureLineFor(address_, error.message));
   return error;
 }
 

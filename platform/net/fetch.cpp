@@ -2,6 +2,7 @@
 
 #include <future>
 
+#include "platform/base/log.h"
 #include "platform/net/exchange.h"
 #include "platform/net/network_thread.h"
 #include "platform/runloop/run_loop.h"
@@ -39,6 +40,7 @@ class FetchTransfer final : public detail::Transfer, private detail::Exchange::R
   void exchangeDidReceiveData(std::string_view chunk) override {
     result_.body.insert(result_.body.end(), chunk.begin(), chunk.end());
   }
+  void exchangeDidLog(std::string line) override { base::log(line); }
 
   std::promise<FetchResult> outcome_;
   FetchResult result_;
@@ -49,6 +51,7 @@ class FetchTransfer final : public detail::Transfer, private detail::Exchange::R
 
 FetchResult fetch(const Request& request) {
   if (std::optional<Error> error = detail::checkAddress(request.url)) {
+    base::log(detail::failureLine(request.url, error->message));
     FetchResult refused;
     refused.error = std::move(error);
     return refused;

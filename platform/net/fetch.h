@@ -16,7 +16,7 @@ struct FetchResult {
   std::optional<Error> error;
 };
 
-// Runs the request to its end, within the request's time-out, while the calling thread
+// Runs the request to its end, within the request's idle time-out, while the calling thread
 // waits. For threads started through the main run loop, which exists meanwhile: the main
 // thread must never wait on the network. While the thread waits it counts as awaiting a
 // reply; when the run loop stops, the fetch ends at once with ErrorCode::cancelled (as it

@@ -20,8 +20,7 @@ using SteadyClock = std::chrono::steady_clock;
 
 // "http://host:port/" for the address's host and its port, or the scheme's usual one; curl
 // only connects to it, so the scheme of the probe itself does not matter.
-std::string probeUrlFor(std::string_view address) {
-  const std::optional<Url> url = Url::parse(address);
+std::string probeUrlFor(const std::optional<Url>& url) {
   if (!url || url->host().empty() || !url->effectivePort()) return {};
   return "http://" + url->host() + ":" + std::to_string(*url->effectivePort()) + "/";
 }
@@ -30,6 +29,9 @@ std::string probeUrlFor(std::string_view address) {
 
 struct Reachability::State {
   explicit State(double refresh) : refreshSeconds(refresh) {}
+
+  // Forgets every answer about the previous address.
+  void setAddress(std::string_view address);
 
   bool isStale(SteadyClock::time_point now) const {
     return !answeredAt || std::chrono::duration<double>(now - *answeredAt).count() >= refreshSeconds;
@@ -83,6 +85,15 @@ class ProbeTransfer final : public detail::Transfer {
 
 }  // namespace
 
+void Reachability::State::setAddress(std::string_view address) {
+  const std::optional<Url> url = Url::parse(address);
+  // Such a host is answered without a probe, so that the resolver is never asked for it.
+  const bool neverResolves = url && url->hostNeverResolves();
+  probeUrl = neverResolves ? std::string() : probeUrlFor(url);
+  answer = neverResolves ? NetworkStatus::notReachable : NetworkStatus::reachable;
+  answeredAt.reset();
+}
+
 void Reachability::State::startProbe(const std::shared_ptr<State>& self) {
   // The network thread runs on the main loop's behalf; without a loop the old answer stands.
   if (probeUrl.empty() || !runloop::RunLoop::exists()) return;
@@ -118,7 +129,7 @@ Reachability& Reachability::shared() {
 
 Reachability::Reachability(std::string_view probeAddress, double refreshSeconds)
     : state_(std::make_shared<State>(refreshSeconds)) {
-  state_->probeUrl = probeUrlFor(probeAddress);
+  state_->setAddress(probeAddress);
 }
 
 Reachability::~Reachability() = default;
@@ -137,9 +148,7 @@ void Reachability::setProbeAddress(std::string_view address) {
   std::lock_guard lock(state_->mutex);
   state_->cancelProbe();
   ++state_->generation;
-  state_->probeUrl = probeUrlFor(address);
-  state_->answer = NetworkStatus::reachable;
-  state_->answeredAt.reset();
+  state_->setAddress(address);
   if (state_->mode == NetworkMode::automatic) state_->startProbe(state_);
 }
 

@@ -20,7 +20,8 @@ enum class NetworkStatus { notReachable = 0, reachable = 1 };
 // Until the first probe has answered, and when the address names no host to probe, the
 // answer is reachable: requests are then tried and fail through their own callbacks, which
 // every caller handles, whereas a wrong "not reachable" would drop work (the catalogue's
-// first download, the icon queue) for the whole run.
+// first download, the icon queue) for the whole run. A host that can never resolve (under
+// .invalid, as the build's default servers are) is not reachable, answered without a probe.
 class Reachability {
  public:
   static constexpr double kDefaultRefreshSeconds = 5;

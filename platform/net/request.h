@@ -29,33 +29,39 @@ inline constexpr std::size_t kMaxImageReplyBytes = 8 * kMegabyte;
 // social network's answers.
 inline constexpr std::size_t kMaxConfigurationReplyBytes = 1 * kMegabyte;
 
-// Only http and https addresses are fetched, redirects included; nothing is cached and no
+// Only http and https addresses are fetched, redirects included, and none whose host is
+// under .invalid; a redirect from https to http is refused. Nothing is cached and no
 // cookies are kept.
 struct Request {
   std::string url;
   Method method = Method::get;
-  // Sent as given. The transfer adds only Host, Accept and Content-Length: no content type,
-  // no user agent, no cookies.
+  // Sent as given. The transfer adds only Host, Accept, Accept-Encoding (every encoding it
+  // decodes), User-Agent ("Mindlark/" and the version) and Content-Length: no content type,
+  // no cookies.
   Headers headers{};
   // The body of a post; a get sends none.
   base::Bytes body{};
-  // For the whole exchange, redirects included; a value of zero or less means the default.
+  // An idle time: the request fails once nothing has come or gone for that long, in whole
+  // seconds (rounded up), while a reply that keeps arriving may take far longer. A value of
+  // zero or less means the default.
   double timeoutSeconds = kDefaultTimeoutSeconds;
-  // A longer reply body fails the request, with a log line naming the cap.
+  // A longer reply body, counted as it decodes, fails the request, with a log line naming
+  // the cap.
   std::size_t maxReplyBytes = kMaxConfigurationReplyBytes;
 };
 
 // The final response, after every redirect has been followed.
 struct Response {
   int status = 0;
-  // In the order received.
+  // In the order received. Those of a compressed reply (Content-Encoding, Content-Length)
+  // tell of the bytes sent, not of the decoded body.
   Headers headers{};
 };
 
 enum class ErrorCode {
   badAddress,         // no http or https URL with a host
-  unsupportedScheme,  // a redirect to another scheme
-  cannotConnect,      // the host was not found or refused the connection
+  unsupportedScheme,  // a redirect to another scheme, or from https to http
+  cannotConnect,      // the host was not found or refused the connection, or is under .invalid
   timedOut,
   tooLarge,  // the reply body is longer than the request allows
   tooManyRedirects,

@@ -128,6 +128,13 @@ bool Url::isHttp() const {
   return (base::equalsIgnoringCase(scheme_, "http") || base::equalsIgnoringCase(scheme_, "https")) && !host_.empty();
 }
 
+bool Url::hostNeverResolves() const {
+  std::string_view name = host_;
+  if (name.ends_with('.')) name.remove_suffix(1);
+  const std::string lower = base::toLowerAscii(name);
+  return lower == "invalid" || lower.ends_with(".invalid");
+}
+
 std::string Url::toString() const {
   std::string text;
   if (!scheme_.empty()) text += scheme_ + ":";

@@ -29,6 +29,8 @@ class Url {
 
   // An http or https URL with a host: the only kind this module fetches.
   bool isHttp() const;
+  // A host under the top-level domain "invalid", which no resolver ever finds (RFC 6761).
+  bool hostNeverResolves() const;
 
   std::string toString() const;
 

@@ -4,11 +4,14 @@
 
 #include "build_settings.h"
 #include "platform/graphics/image.h"
+#include "platform/net/url.h"
 #include "tests/host/virtual_x_server.h"
 #include "tests/support/child_process.h"
+#include "tests/support/content_server.h"
 #include "tests/support/scoped_environment.h"
 #include "tests/support/scoped_umask.h"
 #include "tests/support/temporary_folder.h"
+#include "tests/support/through_proxy.h"
 
 namespace host {
 namespace {
@@ -72,6 +75,21 @@ TEST_F(Binary, AFailingCommandNamesItsLineOfStandardInput) {
       mindlark({"--headless", "--network", "off", "--script", "-"}, "wait 1\nalert 0\nquit\n");
   EXPECT_EQ(result.exitStatus, 2);
   EXPECT_NE(result.err.find("standard input: line 2: alert: no alert is up"), std::string::npos) << result.err;
+}
+
+// The build's servers are all under .invalid: a run with none named asks no resolver and
+// connects nowhere, while the proxy would see every request it made.
+TEST_F(Binary, ARunWithNoServerNamedSendsNothingToTheNetwork) {
+  for (const char* server : {build_settings::kContentServer, build_settings::kAdServer, build_settings::kReportHost,
+                             build_settings::kSocialServer}) {
+    const std::optional<net::Url> url = net::Url::parse(server);
+    if (!url || !url->hostNeverResolves()) GTEST_SKIP() << "the build names a server: " << server;
+  }
+  testsupport::ContentServer proxy;
+  const testsupport::ThroughProxy throughProxy(proxy.origin());
+  const hosttest::ChildResult result = mindlark({"--headless", "--script", "-"}, "settle\nquit\n");
+  EXPECT_EQ(result.exitStatus, 0) << result.err;
+  EXPECT_EQ(proxy.received().size(), 0u) << result.err;
 }
 
 TEST_F(Binary, AHeadlessRunShowsTheBackgroundAtTheScale) {

@@ -5,17 +5,22 @@
 #include <string>
 #include <vector>
 
+#include "build_settings.h"
 #include "platform/base/bytes.h"
 #include "platform/base/log.h"
 #include "platform/net/connection.h"
 #include "platform/runloop/run_loop.h"
 #include "tests/net/test_server.h"
+#include "tests/support/through_proxy.h"
 
 namespace net {
 namespace {
 
 using testing::RefusingPort;
 using testing::TestServer;
+using testing::Transport;
+
+std::string escaped(const std::string& address) { return httplib::detail::encode_query_param(address); }
 
 // Writes down every callback as a word: "response 200", "data", "finish", "fail".
 class Recorder : public ConnectionDelegate {
@@ -109,10 +114,11 @@ TEST_F(ConnectionTest, AnEmptyBodyGivesResponseThenFinish) {
 }
 
 TEST_F(ConnectionTest, TheResponseCarriesTheHeaders) {
-  start(server.url("/text"), recorder);
+  start(server.url("/bytes?n=5"), recorder);
   ASSERT_TRUE(loop.runUntilIdle());
   const Headers& headers = recorder->response.headers;
-  EXPECT_NE(std::find(headers.begin(), headers.end(), Header{"Content-Type", "text/plain"}), headers.end());
+  EXPECT_NE(std::find(headers.begin(), headers.end(), Header{"Content-Type", "application/octet-stream"}),
+            headers.end());
   EXPECT_NE(std::find(headers.begin(), headers.end(), Header{"Content-Length", "5"}), headers.end());
 }
 
@@ -209,6 +215,37 @@ TEST_F(ConnectionTest, RefusesRedirectsOutOfHttpAndEndlessOnes) {
   }
 }
 
+// Nothing of the request (its query may carry keys) goes out in the clear: the redirect is
+// refused before it is followed.
+TEST_F(ConnectionTest, RefusesARedirectFromHttpsToHttpAndFollowsTheOthers) {
+  TestServer secure(Transport::tls);
+  const std::string toPlain = server.url("/text?body=clear&key=1");
+  const struct {
+    std::string url;
+    const char* body;
+  } cases[] = {
+      {secure.url("/redirect?to=" + escaped(toPlain)), nullptr},
+      {secure.url("/redirect?to=" + escaped("HTTP" + toPlain.substr(4))), nullptr},
+      {secure.url("/redirect?to=/text%3Fbody%3Dsecure"), "secure"},
+      {server.url("/redirect?to=" + escaped(secure.url("/text?body=upgraded"))), "upgraded"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.url);
+    auto recorder = std::make_shared<Recorder>();
+    start(c.url, recorder);
+    ASSERT_TRUE(loop.runUntilIdle());
+    if (c.body) {
+      EXPECT_EQ(recorder->sequence(), (std::vector<std::string>{"response 200", "data", "finish"}));
+      EXPECT_EQ(recorder->body, c.body);
+    } else {
+      EXPECT_EQ(recorder->events, (std::vector<std::string>{"fail"}));
+      ASSERT_TRUE(recorder->error.has_value());
+      EXPECT_EQ(recorder->error->code, ErrorCode::unsupportedScheme) << recorder->error->message;
+      EXPECT_NE(server.lastTarget(), "/text?body=clear&key=1");
+    }
+  }
+}
+
 // The cap is the request's; without one it is that of configurations and other short
 // answers. Known lengths are refused before the body, others as the body passes the cap.
 TEST_F(ConnectionTest, AReplyOverItsCapFailsWithALogLineNamingTheCap) {
@@ -228,6 +265,10 @@ TEST_F(ConnectionTest, AReplyOverItsCapFailsWithALogLineNamingTheCap) {
       {"/bytes?n=" + oneMegabyte + "&chunked", std::nullopt, false, ""},
       {"/bytes?n=" + justOver + "&chunked", std::nullopt, true, "1 MB"},
       {"/bytes?n=" + justOver, 2 * kMegabyte, false, ""},
+      // Counted as they decode.
+      {"/encoded?as=deflate&n=1000", 1000, false, ""},
+      {"/encoded?as=gzip&n=1001", 1000, true, "1000 bytes"},
+      {"/encoded?as=gzip&n=10000000", std::nullopt, true, "1 MB"},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.target);
@@ -245,25 +286,147 @@ TEST_F(ConnectionTest, AReplyOverItsCapFailsWithALogLineNamingTheCap) {
       EXPECT_EQ(recorder->error->code, ErrorCode::tooLarge);
       EXPECT_LE(recorder->body.size(), cap);
       // The query is left out of the log.
-      EXPECT_TRUE(log.contains("Reply from " + server.url("/bytes") + " refused: longer than its cap of " + c.named + "."))
-          << ::testing::PrintToString(log.lines());
+      const std::string path = c.target.substr(0, c.target.find('?'));
+      EXPECT_EQ(log.lines(), std::vector<std::string>{"Reply from " + server.url(path) +
+                                                      " refused: longer than its cap of " + c.named + "."});
     } else {
       EXPECT_EQ(recorder->events.back(), "finish");
-      EXPECT_EQ(recorder->body.size(), std::stoul(c.target.substr(c.target.find('=') + 1)));
+      EXPECT_EQ(recorder->body, std::string(std::stoul(c.target.substr(c.target.find("n=") + 2)), 'x'));
       EXPECT_EQ(log.lines(), std::vector<std::string>{});
     }
   }
 }
 
-TEST_F(ConnectionTest, FailsWhenTheTimeOutPasses) {
-  Request request;
-  request.url = server.url("/wait?ms=10000");
-  request.timeoutSeconds = 0.3;
-  Connection::start(request, recorder);
+TEST_F(ConnectionTest, ACompressedReplyArrivesDecoded) {
+  for (const char* target : {"/encoded?as=gzip&n=5000", "/encoded?as=deflate&n=5000"}) {
+    SCOPED_TRACE(target);
+    auto recorder = std::make_shared<Recorder>();
+    start(server.url(target), recorder);
+    ASSERT_TRUE(loop.runUntilIdle());
+    EXPECT_EQ(recorder->sequence(), (std::vector<std::string>{"response 200", "data", "finish"}));
+    EXPECT_EQ(recorder->body, std::string(5000, 'x'));
+  }
+}
+
+TEST_F(ConnectionTest, SendsItsNameAndVersionAndTheEncodingsItDecodes) {
+  start(server.url("/header?name=User-Agent"), recorder);
+  auto encodings = std::make_shared<Recorder>();
+  start(server.url("/header?name=Accept-Encoding"), encodings);
   ASSERT_TRUE(loop.runUntilIdle());
-  EXPECT_EQ(recorder->events, (std::vector<std::string>{"fail"}));
-  ASSERT_TRUE(recorder->error.has_value());
-  EXPECT_EQ(recorder->error->code, ErrorCode::timedOut);
+  EXPECT_EQ(recorder->body, std::string("Mindlark/") + build_settings::kVersion);
+  EXPECT_NE(encodings->body.find("gzip"), std::string::npos) << encodings->body;
+  EXPECT_NE(encodings->body.find("deflate"), std::string::npos) << encodings->body;
+}
+
+// The time-out counts from the last byte: a reply that trickles in for several times it
+// arrives whole, a silent one fails once it has passed.
+TEST_F(ConnectionTest, TheTimeOutIsAnIdleTime) {
+  const struct {
+    const char* target;
+    std::optional<ErrorCode> error;
+  } cases[] = {
+      {"/trickle?n=30&ms=100", std::nullopt},
+      {"/wait?ms=10000", ErrorCode::timedOut},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.target);
+    auto recorder = std::make_shared<Recorder>();
+    Connection::start(Request{.url = server.url(c.target), .timeoutSeconds = 1}, recorder);
+    ASSERT_TRUE(loop.runUntilIdle());
+    if (c.error) {
+      EXPECT_EQ(recorder->events, (std::vector<std::string>{"fail"}));
+      ASSERT_TRUE(recorder->error.has_value());
+      EXPECT_EQ(recorder->error->code, *c.error) << recorder->error->message;
+    } else {
+      EXPECT_EQ(recorder->events.back(), "finish");
+      EXPECT_EQ(recorder->body, std::string(30, 'x'));
+    }
+  }
+}
+
+// The proxy would see whatever curl sends for such a host; it sees nothing, while a host it
+// may resolve is asked for through it.
+TEST_F(ConnectionTest, AHostUnderInvalidFailsWithoutAnythingSent) {
+  const testsupport::ThroughProxy proxy(server.url(""));
+  for (const char* url : {"http://content.mindlark.invalid/stackwell/omnideck_v2", "https://ads.mindlark.invalid/",
+                          "http://REPORT.Mindlark.Invalid./report?isu=1"}) {
+    SCOPED_TRACE(url);
+    auto recorder = std::make_shared<Recorder>();
+    start(url, recorder);
+    ASSERT_TRUE(loop.runUntilIdle());
+    EXPECT_EQ(recorder->events, (std::vector<std::string>{"fail"}));
+    ASSERT_TRUE(recorder->error.has_value());
+    EXPECT_EQ(recorder->error->code, ErrorCode::cannotConnect) << recorder->error->message;
+    EXPECT_EQ(server.lastTarget(), "");
+  }
+  start("http://content.mindlark.example/stackwell", recorder);
+  ASSERT_TRUE(loop.runUntilIdle());
+  EXPECT_EQ(server.lastTarget(), "http://content.mindlark.example/stackwell") << "the proxy is used";
+}
+
+// One line of the layer's own for each, with the address but never its query, which can
+// carry keys.
+TEST_F(ConnectionTest, EachFailureIsLoggedWithItsAddressWithoutTheQueryAndItsReason) {
+  TestServer secure(Transport::tls);
+  TestServer untrusted(Transport::untrustedTls);
+  RefusingPort refusing;
+  const struct {
+    const char* name;
+    Request request;
+    std::string logged;
+  } cases[] = {
+      {"refused certificate", Request{.url = untrusted.url("/text?key=secret")}, untrusted.url("/text")},
+      {"redirect loop", Request{.url = server.url("/loop?key=secret")}, server.url("/loop")},
+      {"refused redirect",
+       Request{.url = secure.url("/redirect?key=secret&to=" + escaped(server.url("/text?key=secret")))},
+       secure.url("/redirect")},
+      {"time-out", Request{.url = server.url("/wait?ms=10000&key=secret"), .timeoutSeconds = 1}, server.url("/wait")},
+      {"refused connection", Request{.url = refusing.url("/text?key=secret")}, refusing.url("/text")},
+      {"host under .invalid", Request{.url = "http://content.mindlark.invalid/menu.php?key=secret#secret"},
+       "http://content.mindlark.invalid/menu.php"},
+      {"no http address", Request{.url = "ftp://user:secret@127.0.0.1/file?key=secret"}, "ftp://127.0.0.1/file"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    base::LogCapture log;
+    auto recorder = std::make_shared<Recorder>();
+    Connection::start(c.request, recorder);
+    ASSERT_TRUE(loop.runUntilIdle());
+    ASSERT_TRUE(recorder->error.has_value());
+    const std::vector<std::string> lines = log.lines();
+    ASSERT_EQ(lines.size(), 1u) << ::testing::PrintToString(lines);
+    const std::string prefix = "Request to " + c.logged + " failed: ";
+    EXPECT_EQ(lines[0].substr(0, prefix.size()), prefix);
+    EXPECT_NE(lines[0].find(recorder->error->message), std::string::npos) << lines[0];
+    EXPECT_EQ(lines[0].find("secret"), std::string::npos) << lines[0];
+  }
+
+  base::LogCapture log;
+  start("http://127.0.0.1/a b?key=secret", recorder);
+  ASSERT_TRUE(loop.runUntilIdle());
+  ASSERT_EQ(log.lines().size(), 1u);
+  EXPECT_EQ(log.lines()[0], "Request failed: " + recorder->error->message) << "an address that is no URL is not logged";
+}
+
+TEST_F(ConnectionTest, AReplyWithAStatusOf400OrMoreIsLoggedAndStillFinishes) {
+  const struct {
+    int status;
+    bool logged;
+  } cases[] = {{200, false}, {399, false}, {400, true}, {404, true}, {503, true}};
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.status);
+    base::LogCapture log;
+    auto recorder = std::make_shared<Recorder>();
+    start(server.url("/text?key=secret&status=" + std::to_string(c.status)), recorder);
+    ASSERT_TRUE(loop.runUntilIdle());
+    EXPECT_EQ(recorder->sequence(),
+              (std::vector<std::string>{"response " + std::to_string(c.status), "data", "finish"}));
+    const std::vector<std::string> expected =
+        c.logged ? std::vector<std::string>{"Reply from " + server.url("/text") + " has status " +
+                                            std::to_string(c.status) + "."}
+                 : std::vector<std::string>{};
+    EXPECT_EQ(log.lines(), expected);
+  }
 }
 
 // The virtual clock stands still for a reply only until real time catches up with it.
@@ -274,21 +437,26 @@ TEST_F(ConnectionTest, AWaitOnTheVirtualClockEndsWhileTheReplyIsStillToCome) {
   EXPECT_EQ(recorder->events, std::vector<std::string>{});
 }
 
+// Over TLS too, where requests made during the first one's handshake wait for it, to learn
+// whether the host multiplexes.
 TEST_F(ConnectionTest, TwoRequestsInFlightEndInEitherOrder) {
-  for (const bool settingsFirst : {true, false}) {
-    SCOPED_TRACE(settingsFirst ? "settings first" : "quiz first");
-    auto recorder = std::make_shared<Recorder>();
-    const Connection settings = start(server.url(settingsFirst ? "/text?body=settings" : "/wait?ms=300"), recorder);
-    const Connection quiz = start(server.url(settingsFirst ? "/wait?ms=300" : "/text?body=quiz"), recorder);
-    EXPECT_FALSE(settings == quiz);
-    ASSERT_TRUE(loop.runUntilIdle());
-    std::vector<Connection> ended;
-    for (std::size_t i = 0; i < recorder->events.size(); ++i) {
-      if (recorder->events[i] == "finish") ended.push_back(recorder->senders[i]);
+  TestServer secure(Transport::tls);
+  for (const TestServer* host : {&server, &secure}) {
+    for (const bool settingsFirst : {true, false}) {
+      SCOPED_TRACE(host->url(settingsFirst ? " settings first" : " quiz first"));
+      auto recorder = std::make_shared<Recorder>();
+      const Connection settings = start(host->url(settingsFirst ? "/text?body=settings" : "/wait?ms=300"), recorder);
+      const Connection quiz = start(host->url(settingsFirst ? "/wait?ms=300" : "/text?body=quiz"), recorder);
+      EXPECT_FALSE(settings == quiz);
+      ASSERT_TRUE(loop.runUntilIdle());
+      std::vector<Connection> ended;
+      for (std::size_t i = 0; i < recorder->events.size(); ++i) {
+        if (recorder->events[i] == "finish") ended.push_back(recorder->senders[i]);
+      }
+      ASSERT_EQ(ended.size(), 2u);
+      EXPECT_TRUE(ended[0] == (settingsFirst ? settings : quiz));
+      EXPECT_TRUE(ended[1] == (settingsFirst ? quiz : settings));
     }
-    ASSERT_EQ(ended.size(), 2u);
-    EXPECT_TRUE(ended[0] == (settingsFirst ? settings : quiz));
-    EXPECT_TRUE(ended[1] == (settingsFirst ? quiz : settings));
   }
 }
 

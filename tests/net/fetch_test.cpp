@@ -4,9 +4,11 @@
 #include <string>
 #include <vector>
 
+#include "platform/base/log.h"
 #include "platform/net/fetch.h"
 #include "platform/runloop/run_loop.h"
 #include "tests/net/test_server.h"
+#include "tests/support/through_proxy.h"
 
 namespace net {
 namespace {
@@ -57,7 +59,7 @@ TEST_F(FetchTest, GivesAnErrorWhenTheExchangeBreaks) {
   RefusingPort refusing;
   Request slow;
   slow.url = server.url("/wait?ms=10000");
-  slow.timeoutSeconds = 0.3;
+  slow.timeoutSeconds = 1;
   Request large;
   large.url = server.url("/bytes?n=2000&chunked");
   large.maxReplyBytes = 1000;
@@ -76,6 +78,35 @@ TEST_F(FetchTest, GivesAnErrorWhenTheExchangeBreaks) {
     const FetchResult result = fetchOnAThread(c.request);
     ASSERT_TRUE(result.error.has_value());
     EXPECT_EQ(result.error->code, c.code) << result.error->message;
+  }
+}
+
+TEST_F(FetchTest, AHostUnderInvalidFailsWithoutAnythingSent) {
+  const testsupport::ThroughProxy proxy(server.url(""));
+  const FetchResult result = fetchOnAThread("http://report.mindlark.invalid/f0?isu=1");
+  ASSERT_TRUE(result.error.has_value());
+  EXPECT_EQ(result.error->code, ErrorCode::cannotConnect) << result.error->message;
+  EXPECT_EQ(server.lastTarget(), "");
+}
+
+TEST_F(FetchTest, EachFailureAndErrorStatusIsLoggedWithItsAddressWithoutTheQuery) {
+  RefusingPort refusing;
+  const struct {
+    std::string url;
+    std::string line;
+  } cases[] = {
+      {refusing.url("/icon.png?key=secret"), "Request to " + refusing.url("/icon.png") + " failed: "},
+      {"http://report.mindlark.invalid/f0?key=secret", "Request to http://report.mindlark.invalid/f0 failed: "},
+      {server.url("/text?status=404&key=secret"), "Reply from " + server.url("/text") + " has status 404."},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.url);
+    base::LogCapture log;
+    fetchOnAThread(c.url);
+    const std::vector<std::string> lines = log.lines();
+    ASSERT_EQ(lines.size(), 1u) << ::testing::PrintToString(lines);
+    EXPECT_EQ(lines[0].substr(0, c.line.size()), c.line);
+    EXPECT_EQ(lines[0].find("secret"), std::string::npos) << lines[0];
   }
 }
 

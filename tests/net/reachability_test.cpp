@@ -44,7 +44,24 @@ TEST_F(ReachabilityTest, AutomaticAsksWhetherTheHostAcceptsAConnection) {
   EXPECT_EQ(probe(reachability, server.url("/stackwell/omnideck_v2")), NetworkStatus::reachable);
   EXPECT_EQ(probe(reachability, refusing.url("/stackwell/omnideck_v2")), NetworkStatus::notReachable);
   EXPECT_EQ(probe(reachability, server.url("")), NetworkStatus::reachable);
-  EXPECT_EQ(probe(reachability, "http://host.invalid/"), NetworkStatus::notReachable);
+}
+
+// The build's default servers are such hosts: a run with none named asks no resolver.
+TEST_F(ReachabilityTest, AHostThatNeverResolvesIsNotReachableWithoutAProbe) {
+  for (const char* address : {"http://content.mindlark.invalid/stackwell", "https://CONTENT.INVALID.:8443/"}) {
+    SCOPED_TRACE(address);
+    Reachability made(address);
+    EXPECT_EQ(made.status(), NetworkStatus::notReachable);
+    EXPECT_EQ(loop.pendingActivities(), 0) << "no probe";
+
+    TestServer server;
+    Reachability moved(server.url("/"));
+    EXPECT_EQ(probe(moved, server.url("/")), NetworkStatus::reachable);
+    moved.setProbeAddress(address);
+    EXPECT_EQ(moved.status(), NetworkStatus::notReachable);
+    EXPECT_EQ(loop.pendingActivities(), 0) << "no probe";
+    EXPECT_EQ(probe(moved, server.url("/")), NetworkStatus::reachable) << "a host that resolves is probed again";
+  }
 }
 
 TEST_F(ReachabilityTest, ProbesTheAddressItWasMadeWithAtTheFirstQuestion) {

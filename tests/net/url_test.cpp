@@ -73,6 +73,24 @@ TEST(UrlTest, KnowsTheUsualPortsAndWhatIsHttp) {
   EXPECT_FALSE(Url::parse("/relative")->isHttp());
 }
 
+TEST(UrlTest, KnowsTheHostsThatNeverResolve) {
+  const std::pair<const char*, bool> cases[] = {
+      {"http://content.mindlark.invalid/stackwell", true},
+      {"https://ADS.Mindlark.INVALID:8080/", true},
+      {"http://host.invalid./", true},
+      {"http://invalid/", true},
+      {"http://user@host.invalid/", true},
+      {"http://invalid.example/", false},
+      {"http://host.invalidate/", false},
+      {"http://hostinvalid/", false},
+      {"http://127.0.0.1/", false},
+      {"http://[::1]/", false},
+  };
+  for (const auto& [address, neverResolves] : cases) {
+    EXPECT_EQ(Url::parse(address)->hostNeverResolves(), neverResolves) << address;
+  }
+}
+
 TEST(PercentEscapeAddressTest, EscapesWhatAUrlCannotHoldAndKeepsItsPunctuation) {
   const std::pair<const char*, const char*> cases[] = {
       {"http://h/a b", "http://h/a%20b"},
