@@ -6,10 +6,7 @@
 #include <string>
 #include <vector>
 
-#include "Classes/MindlarkAppDelegate.h"
-#include "Classes/Utility.h"
-#include "bench/catalogue/catalogue_text.h"
-#include "platform/store/environment.h"
+#include "bench/catalogue/earlier_run.h"
 #include "tests/support/app_environment.h"
 #include "tests/support/child_process.h"
 #include "tests/support/content_server.h"
@@ -20,24 +17,7 @@
 // screen of the catalogue, as a screenshot on disk; and the most memory the process took.
 namespace {
 
-constexpr const char* kMenuPath = "/stackwell/omnideck_v2/menu.php";
-constexpr const char* kLinkPath = "/stackwell/omnideck_v2";
-
-// What an earlier run left: the catalogue of that many quizzes, accepted long ago, so that
-// the next start asks for a fresh one; the day's link reply already accepted.
-void storeEarlierRun(const std::filesystem::path& dataDir, const std::string& origin, int quizzes) {
-  store::installEnvironment(store::Environment::open(dataDir, std::filesystem::path(MINDLARK_SOURCE_DIR) / "resources",
-                                                     store::Settings::fromBuild()));
-  store::UserDefaults& defaults = store::userDefaults();
-  defaults.setText(KEY_BACKWARD_COMPATIBILITY, "yes");
-  defaults.setText(KEY_SERVER, origin + kLinkPath);
-  defaults.setText(KEY_SERVER_DATE, Utility::getDate());
-  defaults.setData(KEY_MENU, base::bytesFromString(
-                                 cataloguebench::catalogueText(origin, "1", 0, quizzes, [](int) { return 1; })));
-  defaults.setData(KEY_MENU_VERSION, base::bytesFromString("1"));
-  defaults.setText(KEY_MENU_DATE, "01/01/2000");
-  store::clearEnvironment();
-}
+using cataloguebench::kMenuPath;
 
 void downloadMergeAndShow(benchmark::State& state) {
   const int quizzes = static_cast<int>(state.range(0));
@@ -46,7 +26,7 @@ void downloadMergeAndShow(benchmark::State& state) {
   const std::string reply = cataloguebench::receivedCatalogueText(server.origin(), quizzes);
   server.serve(kMenuPath, reply);
   const std::filesystem::path earlierRun = scratch.path() / "earlier";
-  storeEarlierRun(earlierRun, server.origin(), quizzes);
+  cataloguebench::storeEarlierRun(earlierRun, server.origin(), quizzes);
 
   const std::filesystem::path shot = scratch.path() / "catalogue.png";
   const std::filesystem::path script = scratch.path() / "script.txt";

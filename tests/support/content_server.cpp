@@ -94,7 +94,7 @@ void ContentServer::handle(const httplib::Request& request, httplib::Response& r
   }
   response.status = reply->second.status;
   if (!reply->second.cutOffHalfway) {
-    response.set_content(reply->second.body, reply->second.contentType);
+    sendBody(reply->second, response);
     return;
   }
   const std::string half = reply->second.body.substr(0, reply->second.body.size() / 2);
@@ -102,6 +102,30 @@ void ContentServer::handle(const httplib::Request& request, httplib::Response& r
     sink.write(half.data(), half.size());
     return false;
   });
+}
+
+void ContentServer::sendBody(const Reply& reply, httplib::Response& response) {
+  if (!reply.contentEncoding.empty()) response.set_header("Content-Encoding", reply.contentEncoding);
+  // The server would never end a reply whose provider has no bytes to give.
+  if (reply.body.empty()) {
+    response.set_content("", reply.contentType);
+    return;
+  }
+  // A body given with its length goes as it is, byte for byte: the server compresses only
+  // what it sends at once or in chunks, whenever the request accepts an encoding.
+  response.set_content_provider(
+      reply.body.size(), reply.contentType,
+      [this, body = reply.body, pace = reply.bytesPerSecond](std::size_t offset, std::size_t length,
+                                                             httplib::DataSink& sink) {
+        // A tenth of a second's worth at a time.
+        const std::size_t slice = pace > 0 ? std::max<std::size_t>(1, pace / 10) : length;
+        const std::size_t size = std::min(slice, length);
+        if (!sink.write(body.data() + offset, size)) return false;
+        if (pace == 0) return true;
+        std::unique_lock lock(mutex_);
+        const std::chrono::duration<double> pause(static_cast<double>(size) / static_cast<double>(pace));
+        return !released_.wait_for(lock, pause, [this] { return stopping_; });
+      });
 }
 
 }  // namespace testsupport

@@ -12,7 +12,8 @@
 namespace testsupport {
 
 // A content server on 127.0.0.1 on a free port for the application's tests: replies are
-// set per path at any time, every request is recorded, and a path can be held until the
+// set per path at any time and sent as set (compressed only when set so), every request is
+// recorded, and a path can be held until the
 // test lets it go (to finish two downloads in a chosen order, say). Paths without a reply
 // answer 404.
 class ContentServer {
@@ -23,6 +24,11 @@ class ContentServer {
     std::string contentType = "text/xml";
     // Sends the first half of the body, then drops the connection.
     bool cutOffHalfway = false;
+    // The Content-Encoding of a body that is already encoded so ("gzip", say), sent
+    // whatever the request accepts.
+    std::string contentEncoding{};
+    // The pace of a slow link; 0 sends the body at once.
+    std::size_t bytesPerSecond = 0;
   };
   struct Received {
     std::string path;
@@ -59,6 +65,7 @@ class ContentServer {
 
  private:
   void handle(const httplib::Request& request, httplib::Response& response);
+  void sendBody(const Reply& reply, httplib::Response& response);
 
   httplib::Server server_;
   std::thread thread_;
