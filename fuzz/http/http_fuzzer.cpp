@@ -75,6 +75,10 @@ fuzzsupport::LoopbackServer& server() {
   return server;
 }
 
+// Until the exchange's threads have ended too: libFuzzer's leak check after an input would
+// take what a thread still holds for a leak.
+bool settle() { return loop().runUntilIdle(); }
+
 net::Request requestWithCap(std::size_t maxReplyBytes) {
   net::Request request;
   request.url = server().origin() + "/reply";
@@ -89,7 +93,7 @@ void expectWithinCap(const Outcome& outcome, std::size_t cap) {
 Outcome connect(std::size_t cap) {
   const auto recorder = std::make_shared<Recorder>();
   net::Connection::start(requestWithCap(cap), recorder);
-  if (!loop().runUntil([&] { return recorder->ended(); })) fail("a reply whose connection closes ends its request");
+  if (!settle() || !recorder->ended()) fail("a reply whose connection closes ends its request");
   expectWithinCap(recorder->outcome(), cap);
   return recorder->outcome();
 }
@@ -103,7 +107,7 @@ Outcome fetch(std::size_t cap) {
                         result.error ? std::optional(result.error->code) : std::nullopt};
     });
   });
-  if (!loop().runUntil([&] { return outcome.has_value(); })) fail("a reply whose connection closes ends its fetch");
+  if (!settle() || !outcome) fail("a reply whose connection closes ends its fetch");
   expectWithinCap(*outcome, cap);
   return *outcome;
 }

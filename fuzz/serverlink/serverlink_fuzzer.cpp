@@ -4,12 +4,16 @@
 // catalogue screen on the stored link, which asks for a catalogue there.
 //
 // The link in use is the stored one, in this launch and the next. Every request goes where
-// its address names: to the harness's own servers, or to the host and port that the
-// catalogue address built on the link names, as the network layer reads it; a link that names
-// no http address sends no request anywhere else.
+// its address names: to the harness's own servers, or to the host and port of the catalogue
+// address built on the link, as libcurl reads it (which may differ from the text: it reads
+// "063.0.0.1" as 51.0.0.1, as browsers do); a catalogue address that the network layer
+// refuses (no http address) sends no request anywhere else.
+
+#include <curl/curl.h>
 
 #include <cstddef>
 #include <cstdint>
+#include <memory>
 #include <optional>
 #include <set>
 #include <string>
@@ -40,29 +44,46 @@ LoopbackServer& server() {
   return server;
 }
 
-// "host:port", lower-case, of an address the layer fetches; nothing for any other.
-std::optional<std::string> hostAndPort(const std::string& address) {
-  const std::optional<net::Url> url = net::Url::parse(address);
-  if (!url || !url->isHttp()) return std::nullopt;
-  return base::toLowerAscii(url->host()) + ":" + std::to_string(url->effectivePort().value_or(0));
+struct UrlDeleter {
+  void operator()(CURLU* url) const { curl_url_cleanup(url); }
+};
+
+// "host:port", lower-case, as libcurl reads the address; nothing when it reads none.
+std::optional<std::string> destinationOf(const std::string& address) {
+  const std::unique_ptr<CURLU, UrlDeleter> url(curl_url());
+  if (!url || curl_url_set(url.get(), CURLUPART_URL, address.c_str(), 0) != CURLUE_OK) return std::nullopt;
+  char* host = nullptr;
+  char* port = nullptr;
+  std::optional<std::string> destination;
+  if (curl_url_get(url.get(), CURLUPART_HOST, &host, 0) == CURLUE_OK &&
+      curl_url_get(url.get(), CURLUPART_PORT, &port, CURLU_DEFAULT_PORT) == CURLUE_OK) {
+    destination = base::toLowerAscii(host) + ":" + port;
+  }
+  curl_free(host);
+  curl_free(port);
+  return destination;
 }
 
 // Through the proxy, a request names its whole address, or "host:port" to open a tunnel.
 std::optional<std::string> destinationOf(const LoopbackServer::Request& request) {
   if (request.method == "CONNECT") return base::toLowerAscii(request.target);
-  return hostAndPort(request.target);
+  return destinationOf(request.target);
 }
 
 std::string storedLink() { return store::userDefaults().text(KEY_SERVER).value_or(""); }
 
-// The catalogue request's address, as the screen built on the link sends it.
+// Where the catalogue request of the screen built on the link goes; nothing when the
+// network layer refuses its address.
 std::optional<std::string> catalogueDestination(const UIViewMenu& screen) {
-  return hostAndPort(Utility::timeStampedAddress(screen.linkMenu(), "", base::wallSecondsSince1970()));
+  const std::string address = Utility::timeStampedAddress(screen.linkMenu(), "", base::wallSecondsSince1970());
+  const std::optional<net::Url> url = net::Url::parse(address);
+  if (!url || !url->isHttp()) return std::nullopt;
+  return destinationOf(address);
 }
 
 void expectRequestsWhereTheyPoint(const std::vector<LoopbackServer::Request>& requests,
                                   const std::optional<std::string>& catalogue) {
-  std::set<std::string> named = {*hostAndPort(testsupport::kRefusingOrigin)};
+  std::set<std::string> named = {*destinationOf(std::string(testsupport::kRefusingOrigin))};
   if (catalogue) named.insert(*catalogue);
   for (const LoopbackServer::Request& request : requests) {
     const std::optional<std::string> destination = destinationOf(request);
