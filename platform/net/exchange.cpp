@@ -1,7 +1,10 @@
 #include "platform/net/exchange.h"
 
 #include <algorithm>
+#include <charconv>
 #include <cmath>
+#include <cstdint>
+#include <limits>
 #include <mutex>
 #include <new>
 #include <string>
@@ -98,6 +101,29 @@ std::string failureLineFor(const std::string& address, std::string_view reason) 
 
 bool startsWithIgnoringCase(std::string_view text, std::string_view prefix) {
   return text.size() >= prefix.size() && base::equalsIgnoringCase(text.substr(0, prefix.size()), prefix);
+}
+
+// The body length that a header block announces for a body sent as it is. Nothing for one
+// that is compressed, whose length on the wire is not that of the body the cap counts (curl's
+// own early refusal would take the one for the other), or framed in chunks, or without a
+// length that reads as a number; a length beyond 64 bits is the largest.
+std::optional<std::uint64_t> announcedPlainLength(const Headers& block) {
+  std::optional<std::uint64_t> length;
+  for (const Header& header : block) {
+    if (base::equalsIgnoringCase(header.name, "Transfer-Encoding")) return std::nullopt;
+    if (base::equalsIgnoringCase(header.name, "Content-Encoding") &&
+        !base::equalsIgnoringCase(header.value, "identity")) {
+      return std::nullopt;
+    }
+    if (base::equalsIgnoringCase(header.name, "Content-Length")) {
+      const char* end = header.value.data() + header.value.size();
+      std::uint64_t value = 0;
+      const auto [stop, error] = std::from_chars(header.value.data(), end, value);
+      if (error == std::errc::result_out_of_range) value = std::numeric_limits<std::uint64_t>::max();
+      length = stop == end && error != std::errc::invalid_argument ? std::optional(value) : std::nullopt;
+    }
+  }
+  return length;
 }
 
 Error errorOfCurl(CURLcode code, const char* errorText) {
@@ -201,9 +227,6 @@ Exchange::Exchange(const Request& request, Receiver& receiver)
       curl_easy_setopt(easy, CURLOPT_CAINFO_BLOB, &certificates);
     }
   }
-  // Refuses early a reply that announces its length; onBody counts the others, and the
-  // bytes of a compressed one as they decode.
-  curl_easy_setopt(easy, CURLOPT_MAXFILESIZE_LARGE, static_cast<curl_off_t>(maxReplyBytes_));
   curl_easy_setopt(easy, CURLOPT_SUPPRESS_CONNECT_HEADERS, 1L);
   curl_easy_setopt(easy, CURLOPT_ERRORBUFFER, errorText_);
   curl_easy_setopt(easy, CURLOPT_HEADERFUNCTION, &Exchange::onHeader);
@@ -234,6 +257,12 @@ bool Exchange::addHeaderLine(std::string_view line) {
     headerBlock_.clear();
     return true;
   }
+  // The blank line after a block. A reply that announces a body longer than the cap is
+  // refused before the body; onBody counts the others as they come, decoded.
+  if (base::trim(line).empty()) {
+    tooLarge_ = announcesBodyOverCap();
+    return !tooLarge_;
+  }
   const std::size_t colon = line.find(':');
   if (colon == std::string_view::npos) return true;
   Header header{std::string(base::trim(line.substr(0, colon))), std::string(base::trim(line.substr(colon + 1)))};
@@ -245,6 +274,15 @@ bool Exchange::addHeaderLine(std::string_view line) {
   }
   headerBlock_.push_back(std::move(header));
   return true;
+}
+
+bool Exchange::announcesBodyOverCap() const {
+  long status = 0;
+  curl_easy_getinfo(easy_.get(), CURLINFO_RESPONSE_CODE, &status);
+  // These have no body, whatever length they name.
+  if ((status >= 100 && status <= 199) || status == 204 || status == 304) return false;
+  const std::optional<std::uint64_t> length = announcedPlainLength(headerBlock_);
+  return length && *length > maxReplyBytes_;
 }
 
 bool Exchange::downgradesFromHttps(std::string_view location) const {
@@ -284,7 +322,7 @@ void Exchange::complete() {
 }
 
 Error Exchange::errorFor(CURLcode code) const {
-  if (tooLarge_ || code == CURLE_FILESIZE_EXCEEDED) {
+  if (tooLarge_) {
     const std::string cap = describeBytes(maxReplyBytes_);
     receiver_.exchangeDidLog("Reply from " + address_ + " refused: longer than its cap of " + cap + ".");
     return Error{ErrorCode::tooLarge, "The reply is longer than its cap of " + cap + "."};

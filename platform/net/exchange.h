@@ -72,6 +72,8 @@ class Exchange {
   static std::size_t onBody(char* data, std::size_t size, std::size_t count, void* self);
   // False stops the exchange.
   bool addHeaderLine(std::string_view line);
+  // At the end of a header block.
+  bool announcesBodyOverCap() const;
   bool downgradesFromHttps(std::string_view location) const;
   void sendResponse();
 

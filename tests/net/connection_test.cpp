@@ -247,7 +247,8 @@ TEST_F(ConnectionTest, RefusesARedirectFromHttpsToHttpAndFollowsTheOthers) {
 }
 
 // The cap is the request's; without one it is that of configurations and other short
-// answers. Known lengths are refused before the body, others as the body passes the cap.
+// answers. Known lengths of bodies sent as they are are refused before the body, others as
+// the body passes the cap.
 TEST_F(ConnectionTest, AReplyOverItsCapFailsWithALogLineNamingTheCap) {
   const std::string oneMegabyte = std::to_string(kMegabyte);
   const std::string justOver = std::to_string(kMegabyte + 1);
@@ -269,6 +270,8 @@ TEST_F(ConnectionTest, AReplyOverItsCapFailsWithALogLineNamingTheCap) {
       {"/encoded?as=deflate&n=1000", 1000, false, ""},
       {"/encoded?as=gzip&n=1001", 1000, true, "1000 bytes"},
       {"/encoded?as=gzip&n=10000000", std::nullopt, true, "1 MB"},
+      // Longer on the wire than decoded: the cap is the decoded body's.
+      {"/encoded?as=gzip&n=10", 10, false, ""},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.target);
@@ -295,6 +298,15 @@ TEST_F(ConnectionTest, AReplyOverItsCapFailsWithALogLineNamingTheCap) {
       EXPECT_EQ(log.lines(), std::vector<std::string>{});
     }
   }
+}
+
+TEST_F(ConnectionTest, ALengthAnnouncedOverTheCapIsRefusedBeforeTheBody) {
+  auto recorder = std::make_shared<Recorder>();
+  Connection::start(Request{.url = server.url("/bytes?n=1001"), .maxReplyBytes = 1000}, recorder);
+  ASSERT_TRUE(loop.runUntilIdle());
+  EXPECT_EQ(recorder->sequence(), std::vector<std::string>{"fail"});
+  ASSERT_TRUE(recorder->error.has_value());
+  EXPECT_EQ(recorder->error->code, ErrorCode::tooLarge);
 }
 
 TEST_F(ConnectionTest, ACompressedReplyArrivesDecoded) {
