@@ -16,11 +16,13 @@ constexpr int kVersion = 1;
 constexpr int kResourceAddresses[] = {4, 5, 6};  // icon, settings document, quiz document
 
 // The reply's section, when it carries one, takes the place of the stored one, behind the
-// stored sections that stay.
+// stored sections that stay. A stored catalogue may hold a section twice (a reply stored as
+// received); readers take the first, so every stored one goes, or one left would be read in
+// place of the new one.
 void replaceSection(xml::XMLNode& stored, const xml::XMLNode& received, std::string_view name) {
   const xml::XMLNode section = received.childNode(name);
   if (section.isEmpty()) return;
-  stored.childNode(name).deleteNode();
+  for (xml::XMLNode old = stored.childNode(name); !old.isEmpty(); old = stored.childNode(name)) old.deleteNode();
   stored.addChild(section, -1);
 }
 

@@ -6,9 +6,13 @@
 
 #include "Classes/MindlarkAppDelegate.h"
 #include "Classes/UIViewMenu.h"
+#include "Classes/UIViewMenuCell.h"
 #include "platform/store/environment.h"
+#include "platform/ui/table_view.h"
 #include "tests/app/menu_fixture.h"
 #include "tests/support/app_environment.h"
+#include "tests/support/case_name.h"
+#include "tests/support/fixture_file.h"
 
 namespace {
 
@@ -185,6 +189,103 @@ TEST_F(CatalogueMerge, ReplacesOnlyTheSectionsTheReplyCarriesAndPutsThemLast) {
   // The new list comes over whole, comments and all, so its ranks read the same.
   const xml::XMLNode newest = root.childNode("newest");
   EXPECT_EQ(newest.positionOfChild(newest.childWithAttribute("quiz", "identity", "beta")), 1);
+}
+
+// A stored catalogue may hold a section twice, from a reply stored as received. The screen
+// reads the first section of a kind, so the merge leaves one, the received one.
+struct DoubledCase {
+  const char* name;
+  std::string stored;
+  std::string received;
+  const char* section;
+  friend void PrintTo(const DoubledCase& c, std::ostream* out) { *out << c.name; }
+};
+
+// A fixture holding a stored catalogue, a line "=====", then the reply that follows it.
+DoubledCase doubledFromFixture(const char* name, const char* file, const char* section) {
+  const std::string text = testsupport::fixtureFile(file);
+  const std::string separator = "\n=====\n";
+  const std::size_t at = text.find(separator);
+  if (at == std::string::npos) return {name, "", "", section};
+  return {name, text.substr(0, at), text.substr(at + separator.size()), section};
+}
+
+class CatalogueMergeDoubled : public CatalogueMerge, public testing::WithParamInterface<DoubledCase> {};
+
+TEST_P(CatalogueMergeDoubled, LeavesOnlyTheReceivedSectionWhereTheScreenReadsIt) {
+  const DoubledCase& c = GetParam();
+  const UIViewMenu::MergedMenu merged = merge(c.stored, c.received);
+  const xml::XMLNode root = xml::XMLNode::parseString(base::viewOf(merged.text), TAG_MENU);
+  ASSERT_FALSE(root.isEmpty());
+  int sections = 0;
+  root.forEachChild(c.section, [&](const xml::XMLNode&, int) { ++sections; });
+  EXPECT_EQ(sections, 1);
+  const xml::XMLNode received = xml::XMLNode::parseString(c.received, TAG_MENU).childNode(c.section);
+  EXPECT_EQ(root.childNode(c.section).toIndentedString(), received.toIndentedString());
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Sections, CatalogueMergeDoubled,
+    testing::Values(doubledFromFixture("QuizListsFromTheField", "merge-min-1.xml", "quizzes"),
+                    DoubledCase{"QuizLists",
+                                "<menu version=\"1\"><quizzes>" + quizElement(kOrigin, "alpha") + "</quizzes><quizzes>" +
+                                    quizElement(kOrigin, "stale") + "</quizzes></menu>",
+                                "<menu version=\"2\"><quizzes>" + quizElement(kOrigin, "beta") + "</quizzes></menu>",
+                                "quizzes"},
+                    DoubledCase{"QuizListsNamedInOtherCases",
+                                "<menu version=\"1\"><Quizzes/><QUIZZES>" + quizElement(kOrigin, "stale") +
+                                    "</QUIZZES></menu>",
+                                "<menu version=\"2\"><quizzes>" + quizElement(kOrigin, "beta") + "</quizzes></menu>",
+                                "quizzes"},
+                    DoubledCase{"Skins", "<menu version=\"1\"><ui><table/></ui><ui><toolbar/></ui></menu>",
+                                "<menu version=\"2\"><ui><cell/></ui></menu>", "ui"},
+                    DoubledCase{"PopularityLists",
+                                "<menu version=\"1\">" + menutest::listElement("popularity", {"alpha"}) +
+                                    menutest::listElement("popularity", {"stale"}) + "</menu>",
+                                "<menu version=\"2\">" + menutest::listElement("popularity", {"beta"}) + "</menu>",
+                                "popularity"},
+                    DoubledCase{"NewestLists",
+                                "<menu version=\"1\">" + menutest::listElement("newest", {"alpha"}) +
+                                    menutest::listElement("newest", {"stale"}) + "</menu>",
+                                "<menu version=\"2\">" + menutest::listElement("newest", {"beta"}) + "</menu>",
+                                "newest"}),
+    testsupport::CaseName());
+
+// A doubled catalogue stored from an earlier reply, then today's reply from the content
+// server: the screen shows the reply's quizzes, not the stale ones of the second section.
+class CatalogueMergeOnScreen : public menutest::MenuTest {
+ protected:
+  // The fixture's quiz addresses, moved onto the test's own server.
+  std::string onOwnServer(std::string text) const {
+    const std::string fixtureOrigin = "http://content.mindlark.invalid";
+    for (std::size_t at = text.find(fixtureOrigin); at != std::string::npos; at = text.find(fixtureOrigin, at)) {
+      text.replace(at, fixtureOrigin.size(), server_.origin());
+    }
+    return text;
+  }
+};
+
+TEST_F(CatalogueMergeOnScreen, AStoredDoubledQuizListGivesWayToTheReply) {
+  storeCatalogue(onOwnServer(testsupport::fixtureFile("catalogue-doubled-stored.xml")), "01/01/2000", "1");
+  server_.serve(std::string(menutest::kMenuPath), onOwnServer(testsupport::fixtureFile("catalogue-doubled-reply.xml")));
+  launch();
+  ASSERT_TRUE(settle());
+
+  ASSERT_EQ(server_.receivedFor(std::string(menutest::kMenuPath)).size(), 1u);
+  const std::vector<std::string> replied{"World Capitals Challenge", "What's Your Dream Holiday?"};
+  EXPECT_EQ(entryNames(), replied);
+  ASSERT_NE(menu().getTableView(), nullptr);
+  ASSERT_EQ(menu().getTableView()->numberOfRows(), 2);
+  render();
+  for (int row = 0; row < 2; ++row) {
+    const UIViewMenuCell* shown = entryShownInRow(menu(), row);
+    ASSERT_NE(shown, nullptr) << row;
+    EXPECT_EQ(shown->name(), replied[static_cast<std::size_t>(row)]);
+  }
+  EXPECT_EQ(storedData(KEY_MENU_VERSION), "3");
+  const xml::XMLNode stored = xml::XMLNode::parseString(storedData(KEY_MENU), TAG_MENU);
+  EXPECT_TRUE(stored.childNode("quizzes", 1).isEmpty());
+  EXPECT_FALSE(stored.childNode("ui").isEmpty());
 }
 
 }  // namespace
