@@ -46,8 +46,30 @@ class BufferWriter final : public pugi::xml_writer {
   Buffer& buffer_;
 };
 
+// pugixml writes a carriage return in element text as it stands, which the next parse reads
+// as a line feed; as a reference it reads back as itself (pugixml writes attribute values so
+// already). A parse leaves a carriage return nowhere else in a tree.
+class CarriageReturnEscaper final : public pugi::xml_writer {
+ public:
+  explicit CarriageReturnEscaper(pugi::xml_writer& out) : out_(out) {}
+  void write(const void* data, size_t size) override {
+    std::string_view rest(static_cast<const char*>(data), size);
+    for (std::size_t at = rest.find('\r'); at != std::string_view::npos; at = rest.find('\r')) {
+      out_.write(rest.data(), at);
+      out_.write(kReference.data(), kReference.size());
+      rest.remove_prefix(at + 1);
+    }
+    out_.write(rest.data(), rest.size());
+  }
+
+ private:
+  static constexpr std::string_view kReference = "&#13;";
+  pugi::xml_writer& out_;
+};
+
 void writeIndented(pugi::xml_node node, pugi::xml_writer& writer) {
-  node.print(writer, "  ", pugi::format_indent, pugi::encoding_utf8);
+  CarriageReturnEscaper escaper(writer);
+  node.print(escaper, "  ", pugi::format_indent, pugi::encoding_utf8);
 }
 
 // Measured first, so that the buffer is made once at its size.
@@ -171,6 +193,27 @@ class BlankTextFinder final : public pugi::xml_tree_walker {
   std::vector<pugi::xml_node> found;
 };
 
+// pugixml reads line ends as line feeds everywhere but in processing instructions; there they
+// are made so too, as XML has it, since a carriage return is written only as a reference.
+class InstructionLineEndNormaliser final : public pugi::xml_tree_walker {
+ public:
+  bool for_each(pugi::xml_node& node) override {
+    const std::string_view value = node.value();
+    if (node.type() != pugi::node_pi || value.find('\r') == std::string_view::npos) return true;
+    std::string normalised;
+    normalised.reserve(value.size());
+    for (std::size_t at = 0; at < value.size(); ++at) {
+      if (value[at] != '\r') {
+        normalised += value[at];
+      } else if (at + 1 == value.size() || value[at + 1] != '\n') {
+        normalised += '\n';
+      }
+    }
+    node.set_value(normalised.c_str());
+    return true;
+  }
+};
+
 // Blank text is not kept, so every child node takes a content position.
 template <typename Visit>
 void forEachContent(pugi::xml_node parent, Visit visit) {
@@ -178,13 +221,17 @@ void forEachContent(pugi::xml_node parent, Visit visit) {
   for (pugi::xml_node child : parent.children()) visit(child, position++);
 }
 
-// In the top-level nodes from first on, and all they hold.
+// Has walker visit the top-level nodes from first on, and all they hold.
+void walkFrom(pugi::xml_node first, pugi::xml_tree_walker& walker) {
+  for (pugi::xml_node top = first; top; top = top.next_sibling()) {
+    walker.for_each(top);
+    top.traverse(walker);
+  }
+}
+
 void dropBlankText(pugi::xml_node first) {
   BlankTextFinder finder;
-  for (pugi::xml_node top = first; top; top = top.next_sibling()) {
-    finder.for_each(top);
-    top.traverse(finder);
-  }
+  walkFrom(first, finder);
   for (pugi::xml_node text : finder.found) text.parent().remove_child(text);
 }
 
@@ -275,6 +322,10 @@ XMLNode XMLNode::parseInto(std::shared_ptr<Tree> tree, std::string_view text, st
       return refuse(malformedAt(*offset, text, "character reference to U+0000, a surrogate or past U+10FFFF"));
     }
     dropBlankText(first);
+  }
+  if (text.find('\r') != std::string_view::npos) {
+    InstructionLineEndNormaliser normaliser;
+    walkFrom(first, normaliser);
   }
   for (pugi::xml_node top = first; top; top = top.next_sibling()) {
     if (isElementNamed(top, rootName)) return XMLNode(std::move(tree), top.internal_object());

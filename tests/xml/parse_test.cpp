@@ -220,6 +220,31 @@ TEST(XMLSerialise, ReadsBackAsTheSameTree) {
   EXPECT_EQ(newest.childCount(), 1);
 }
 
+// A carriage return that a reference put in text must not come back as a line feed, as a
+// raw one would; line ends the text itself holds read as line feeds wherever they stand.
+TEST(XMLSerialise, ACarriageReturnIsWrittenSoThatItReadsBackAsItself) {
+  const struct {
+    std::string text;
+    std::string_view written;
+  } cases[] = {
+      {testsupport::fixtureFile("carriage-return-reference-in-text.xml"), "a&#13;"},
+      {"<menu>x&#13;&#10;y&#13;&#13;<quiz/>z&#xD;</menu>", "x&#13;\ny&#13;&#13;"},
+      {"<menu a=\"&#13;\">t</menu>", "a=\"&#13;\""},
+      {"<menu>x\r\ny\rz</menu>", "x\ny\nz"},
+      {"<menu><?note x\r\ny\rz?><!--x\r\ny--><![CDATA[x\ry]]></menu>", "<?note x\ny\nz?>"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.text);
+    const XMLNode root = XMLNode::parseString(c.text, "menu");
+    ASSERT_FALSE(root.isEmpty());
+    const std::string written = root.toIndentedString();
+    EXPECT_NE(written.find(c.written), std::string::npos) << written;
+    EXPECT_EQ(written.find('\r'), std::string::npos);
+    EXPECT_EQ(base::viewOf(root.toIndentedBytes()), written);
+    EXPECT_EQ(XMLNode::parseString(written, "menu").toIndentedString(), written);
+  }
+}
+
 TEST(XMLSerialise, WritesTheSubtreeAloneAndNothingForTheEmptyNode) {
   const XMLNode root =
       XMLNode::parseString("<?xml version=\"1.0\"?><menu><ui><table a=\"1\"/></ui><x/></menu>", "menu");
