@@ -79,6 +79,28 @@ TEST(MeasureText, AListMeasuresAsEachTextAlone) {
   }
 }
 
+// Each thread measures with a text engine of its own: one shared engine breaks Pango's
+// caches as the threads fill them. They are cold here, as at a long catalogue's first
+// showing: the list is the first thing the test measures, in a face no other test asks for,
+// and each size is a new font that every thread asks for at once.
+TEST(MeasureText, AHundredThousandTextsOnAColdEngineMeasureAsEachAlone) {
+  const base::Size frame{204, 35};
+  std::vector<std::string> texts;
+  for (int index = 0; index < 100000; ++index) {
+    texts.push_back(std::to_string(index) + " " + std::string(kName).substr(0, static_cast<std::size_t>(index % 61)));
+  }
+  const std::vector<std::string_view> views(texts.begin(), texts.end());
+  for (const float points : {13.0f, 14.0f, 15.0f, 16.0f}) {
+    SCOPED_TRACE(points);
+    const Font font = Font::named("Courier-Oblique", points);
+    const std::vector<base::Size> sizes = measureTexts(views, font, frame, LineBreakMode::tailTruncation);
+    ASSERT_EQ(sizes.size(), views.size());
+    for (std::size_t index = 0; index < views.size(); index += 97) {
+      ASSERT_EQ(sizes[index], measureText(views[index], font, frame, LineBreakMode::tailTruncation)) << views[index];
+    }
+  }
+}
+
 TEST(MeasureText, EmptyTextIsZero) {
   EXPECT_EQ(measureText("", Font::system(17), {100, 100}, LineBreakMode::tailTruncation), (base::Size{0, 0}));
 }
