@@ -76,9 +76,9 @@ class EntryBuild : public menutest::MenuTest {
     return dynamic_cast<ui::Label&>(*cell.subviews().at(index));
   }
   // The height the first-run skin's name label (204 by 35, Helvetica-Bold 15) takes for a
-  // name.
-  static float fittedNameHeight(const std::string& name) {
-    return graphics::measureText(name, graphics::Font::named("Helvetica-Bold", 15), {204, 35},
+  // name; at another width, the height it would take in a label that wide.
+  static float fittedNameHeight(const std::string& name, float width = 204) {
+    return graphics::measureText(name, graphics::Font::named("Helvetica-Bold", 15), {width, 35},
                                  graphics::LineBreakMode::tailTruncation)
         .height;
   }
@@ -339,6 +339,9 @@ struct FitCase {
   std::string quizName;
   int lines;
   bool startsAtTop;
+  // A width at which the name takes another number of lines than at the frame's 204 points,
+  // so that the case tells the frame's width from it; none when 0.
+  float otherWidth = 0;
   friend void PrintTo(const FitCase& c, std::ostream* out) { *out << c.name; }
 };
 
@@ -346,6 +349,9 @@ class EntryNameFit : public EntryBuild, public testing::WithParamInterface<FitCa
 
 TEST_P(EntryNameFit, TheNameLabelTakesTheHeightOfItsTextWithinItsFrame) {
   const FitCase& c = GetParam();
+  if (c.otherWidth > 0) {
+    ASSERT_NE(fittedNameHeight(c.quizName, c.otherWidth), fittedNameHeight(c.quizName));
+  }
   xml::XMLNode skin = xml::XMLNode::parseString(menutest::bundledSkin(), "ui");
   skin.childNode("table").childNode("cell").childNode("name").childNode("lines").updateAttribute(
       std::to_string(c.lines), "count", "count");
@@ -368,6 +374,10 @@ INSTANTIATE_TEST_SUITE_P(
     Names, EntryNameFit,
     testing::Values(FitCase{"OneLine", "Short", 2, true},
                     FitCase{"TwoLines", "A name long enough to need a second line", 2, true},
+                    // About 173 points: one line in the frame, two in half its width.
+                    FitCase{"OneLineThatHalfTheFrameWouldBreak", "Famous Painters of Italy", 2, true, 102},
+                    // About 230 points: two lines in the frame, one at the row's end (282).
+                    FitCase{"TwoLinesThatTheRowsWidthWouldJoin", "Great Rivers of the Whole World", 2, true, 282},
                     FitCase{"MoreThanTheFrameHolds",
                             "A name so long that it needs far more than the two lines the frame can hold at all", 2, true},
                     // The line count takes no part in the fit: the label keeps the height of two
