@@ -4,6 +4,7 @@
 #include <memory>
 #include <string>
 
+#include "platform/store/environment.h"
 #include "tests/ads/ads_support.h"
 
 namespace adstest {
@@ -30,6 +31,26 @@ TEST_F(BannerTest, FirstBannerDeliveredWhileTheConfigurationIsReadIsPlacedAtAcce
   EXPECT_EQ(screen.at(160, kBannerProbeY), Pixel::of(kRed));
   EXPECT_NE(screen.at(160, kAboveBannerProbeY), Pixel::of(kRed));
   EXPECT_TRUE(log.contains("Roller success To Receive Ad From \nTestNetwork."));
+}
+
+// Both first advertisements came while the configuration was read: the full-screen one is
+// reported first, so that the banner the application places after it lies on top.
+TEST_F(BannerTest, AtAcceptanceTheFirstFullScreenAdvertisementIsReportedBeforeTheFirstBanner) {
+  ASSERT_TRUE(store::documents().writeAtomically("ads-house.png", testPicture().encodePng()));
+  deliverBannerAtStart();
+  plist::Dictionary configuration = bannerConfiguration();
+  configuration.emplace("fullscreen_show_in_startup", 1);
+  configuration.emplace("fullscreen", plist::Array{entry("KestrinFS", "https://store.example/app",
+                                                         {{"key1", server.url("/house.png")}, {"percent", 100}})});
+  start(configuration);
+
+  EXPECT_EQ(delegate->calls, (Calls{"AdSystemInitialized", "firstAdLoaded yes", "AdViewOpen yes", "firstAdLoaded no",
+                                    "AdViewOpen no"}));
+  EXPECT_EQ(requestsFor("/house.png"), 0u);
+  ASSERT_TRUE(isOnScreen(access().houseView()));
+  ASSERT_TRUE(isOnScreen(access().roller()));
+  EXPECT_EQ(window().subviews().back().get(), access().roller());
+  EXPECT_EQ(render().at(160, kBannerProbeY), Pixel::of(kRed));
 }
 
 TEST_F(BannerTest, FirstBannerAfterAcceptanceIsReportedOnceWhenItArrives) {
@@ -176,7 +197,14 @@ TEST_F(BannerTest, HideTakesThePlacedBannerDownAtOnceAndKeepsItsView) {
 }
 
 TEST_F(BannerTest, TheRefreshTimerIsObeyedOnlyWhileTheBannerIsPlaced) {
-  startWithBannerPlaced();
+  start(bannerConfiguration());
+  mediation->fetches.clear();
+  // No banner has come, so none is placed.
+  wait(3 * services::AdMediationView::kRefreshInterval);
+  EXPECT_EQ(mediation->fetches, std::vector<MediationFetch>{});
+
+  deliverBanner(roller());
+  ASSERT_TRUE(isOnScreen(access().roller()));
   mediation->fetches.clear();
 
   wait(services::AdMediationView::kRefreshInterval);
