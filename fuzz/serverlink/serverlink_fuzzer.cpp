@@ -6,8 +6,9 @@
 // The link in use is the stored one, in this launch and the next. Every request goes where
 // its address names: to the harness's own servers, or to the host and port of the catalogue
 // address built on the link, as libcurl reads it (which may differ from the text: it reads
-// "063.0.0.1" as 51.0.0.1, as browsers do); a catalogue address that the network layer
-// refuses (no http address) sends no request anywhere else.
+// "063.0.0.1" as 51.0.0.1, as browsers do, and writes a "%" in a host name as "%25" to a
+// proxy); a catalogue address that the network layer refuses (no http address) sends no
+// request anywhere else.
 
 #include <curl/curl.h>
 
@@ -48,6 +49,22 @@ struct UrlDeleter {
   void operator()(CURLU* url) const { curl_url_cleanup(url); }
 };
 
+// Percent escapes undone until none is left: libcurl escapes a "%" of a host name once more
+// when it names the host to a proxy. No machine has such a name, but its request still goes
+// where its address names.
+std::string unescapedFully(std::string text) {
+  for (int round = 0; round < 8 && text.find('%') != std::string::npos; ++round) {
+    int length = 0;
+    char* unescaped = curl_easy_unescape(nullptr, text.data(), static_cast<int>(text.size()), &length);
+    if (unescaped == nullptr) break;
+    std::string next(unescaped, static_cast<std::size_t>(length));
+    curl_free(unescaped);
+    if (next == text) break;
+    text = std::move(next);
+  }
+  return text;
+}
+
 // "host:port", lower-case, as libcurl reads the address; nothing when it reads none.
 std::optional<std::string> destinationOf(const std::string& address) {
   const std::unique_ptr<CURLU, UrlDeleter> url(curl_url());
@@ -57,7 +74,7 @@ std::optional<std::string> destinationOf(const std::string& address) {
   std::optional<std::string> destination;
   if (curl_url_get(url.get(), CURLUPART_HOST, &host, 0) == CURLUE_OK &&
       curl_url_get(url.get(), CURLUPART_PORT, &port, CURLU_DEFAULT_PORT) == CURLUE_OK) {
-    destination = base::toLowerAscii(host) + ":" + port;
+    destination = base::toLowerAscii(unescapedFully(host)) + ":" + port;
   }
   curl_free(host);
   curl_free(port);
@@ -66,7 +83,7 @@ std::optional<std::string> destinationOf(const std::string& address) {
 
 // Through the proxy, a request names its whole address, or "host:port" to open a tunnel.
 std::optional<std::string> destinationOf(const LoopbackServer::Request& request) {
-  if (request.method == "CONNECT") return base::toLowerAscii(request.target);
+  if (request.method == "CONNECT") return base::toLowerAscii(unescapedFully(request.target));
   return destinationOf(request.target);
 }
 
