@@ -88,6 +88,10 @@ bool equalsIgnoringCase(std::string_view a, std::string_view b) {
          std::equal(a.begin(), a.end(), b.begin(), [](char x, char y) { return lowerAscii(x) == lowerAscii(y); });
 }
 
+bool startsWithIgnoringCase(std::string_view text, std::string_view prefix) {
+  return text.size() >= prefix.size() && equalsIgnoringCase(text.substr(0, prefix.size()), prefix);
+}
+
 std::size_t hashIgnoringCase(std::string_view text) {
   // FNV-1a over the lower-case bytes.
   std::size_t hash = 14695981039346656037ULL;

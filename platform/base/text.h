@@ -18,6 +18,7 @@ bool isAsciiSpace(char c);
 std::string_view trim(std::string_view text);
 std::string toLowerAscii(std::string_view text);
 bool equalsIgnoringCase(std::string_view a, std::string_view b);
+bool startsWithIgnoringCase(std::string_view text, std::string_view prefix);
 // Equal for texts that equalsIgnoringCase finds equal: for hash tables keyed so.
 std::size_t hashIgnoringCase(std::string_view text);
 bool contains(std::string_view text, std::string_view part);

@@ -74,18 +74,6 @@ constexpr StyleWord kStyleWords[] = {
     {"ps", [](Style&) {}},
 };
 
-bool startsWithIgnoringCase(std::string_view text, std::string_view prefix) {
-  if (text.size() < prefix.size()) {
-    return false;
-  }
-  for (std::size_t i = 0; i < prefix.size(); ++i) {
-    if (std::tolower(static_cast<unsigned char>(text[i])) != prefix[i]) {
-      return false;
-    }
-  }
-  return true;
-}
-
 bool endsWith(std::string_view text, std::string_view suffix) {
   return text.size() > suffix.size() && text.substr(text.size() - suffix.size()) == suffix;
 }
@@ -96,7 +84,7 @@ Style readStyle(std::string_view words) {
   while (!words.empty()) {
     bool matched = false;
     for (const StyleWord& candidate : kStyleWords) {
-      if (startsWithIgnoringCase(words, candidate.word)) {
+      if (base::startsWithIgnoringCase(words, candidate.word)) {
         candidate.apply(style);
         words.remove_prefix(candidate.word.size());
         matched = true;

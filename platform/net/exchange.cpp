@@ -4,10 +4,12 @@
 #include <charconv>
 #include <cmath>
 #include <cstdint>
+#include <iterator>
 #include <limits>
 #include <mutex>
 #include <new>
 #include <string>
+#include <vector>
 
 #include "build_settings.h"
 #include "platform/base/log.h"
@@ -20,16 +22,22 @@ namespace {
 
 constexpr long kMaxRedirects = 10;
 constexpr long kConnectTimeoutMs = 30'000;
-// Time-outs are idle times, so a reply that kept trickling in would never end: this bounds
-// it. The largest reply allowed (64 MB) arrives within it at 20 KB/s, a compressed
-// catalogue of 10,000 quizzes (0.25 MB) even at 100 bytes a second.
+// A time-out is an idle time (the exchange's own timer, from the last byte that came or
+// went), so a reply that kept trickling in would never end: this total bounds it. The
+// largest reply allowed (64 MB) arrives within it at 20 KB/s, a compressed catalogue of
+// 10,000 quizzes (0.25 MB) even at 100 bytes a second.
 constexpr double kBackstopSeconds = 60 * 60;
 constexpr const char* kAllowedProtocols = "http,https";
 
-// Curl counts the idle time in whole seconds: from the last byte that came or went.
-long idleSecondsFor(double requested) {
-  const double seconds = requested > 0 ? std::min(requested, kBackstopSeconds) : kDefaultTimeoutSeconds;
-  return std::max(1L, std::lround(std::ceil(seconds)));
+double idleSecondsFor(double requested) {
+  return requested > 0 ? std::min(requested, kBackstopSeconds) : kDefaultTimeoutSeconds;
+}
+
+// "60 seconds", "1 second", "0.5 seconds", whatever the locale.
+std::string describeSeconds(double seconds) {
+  char digits[32];
+  char* const end = std::to_chars(std::begin(digits), std::end(digits), seconds).ptr;
+  return std::string(std::begin(digits), end) + (seconds == 1 ? " second" : " seconds");
 }
 
 const std::string& userAgent() {
@@ -39,7 +47,8 @@ const std::string& userAgent() {
 
 struct TestTrust {
   std::mutex mutex;
-  std::string pem;
+  // One entry per trust given and not yet taken back.
+  std::vector<std::string> pems;
 };
 TestTrust& testTrust() {
   static TestTrust trust;
@@ -99,10 +108,6 @@ std::string failureLineFor(const std::string& address, std::string_view reason) 
   return line;
 }
 
-bool startsWithIgnoringCase(std::string_view text, std::string_view prefix) {
-  return text.size() >= prefix.size() && base::equalsIgnoringCase(text.substr(0, prefix.size()), prefix);
-}
-
 // The body length that a header block announces for a body sent as it is. Nothing for one
 // that is compressed, whose length on the wire is not that of the body the cap counts (curl's
 // own early refusal would take the one for the other), or framed in chunks, or without a
@@ -124,6 +129,25 @@ std::optional<std::uint64_t> announcedPlainLength(const Headers& block) {
     }
   }
   return length;
+}
+
+bool hasRedirectLocation(const Headers& block) {
+  return std::any_of(block.begin(), block.end(), [](const Header& header) {
+    return base::equalsIgnoringCase(header.name, "Location") && !header.value.empty();
+  });
+}
+
+struct CurlUrlDeleter {
+  void operator()(CURLU* url) const { curl_url_cleanup(url); }
+};
+using CurlUrl = std::unique_ptr<CURLU, CurlUrlDeleter>;
+
+std::string curlUrlPart(CURLU* url, CURLUPart part) {
+  char* text = nullptr;
+  if (curl_url_get(url, part, &text, 0) != CURLUE_OK) return {};
+  std::string value(text);
+  curl_free(text);
+  return value;
 }
 
 Error errorOfCurl(CURLcode code, const char* errorText) {
@@ -185,19 +209,26 @@ std::string failureLine(std::string_view url, std::string_view reason) {
   return failureLineFor(withoutQuery(url), reason);
 }
 
-void setTrustedCertificatesForTests(std::string pem) {
+void trustCertificatesForTests(const std::string& pem) {
   TestTrust& trust = testTrust();
   std::lock_guard lock(trust.mutex);
-  trust.pem = std::move(pem);
+  trust.pems.push_back(pem);
+}
+
+void stopTrustingCertificatesForTests(const std::string& pem) {
+  TestTrust& trust = testTrust();
+  std::lock_guard lock(trust.mutex);
+  const auto found = std::find(trust.pems.begin(), trust.pems.end(), pem);
+  if (found != trust.pems.end()) trust.pems.erase(found);
 }
 
 Exchange::Exchange(const Request& request, Receiver& receiver)
     : receiver_(receiver),
       headers_(makeHeaderList(request)),
-      address_(withoutQuery(request.url)),
-      maxReplyBytes_(request.maxReplyBytes) {
+      requestAddress_(withoutQuery(request.url)),
+      maxReplyBytes_(request.maxReplyBytes),
+      idleSeconds_(idleSecondsFor(request.timeoutSeconds)) {
   CURL* easy = easy_.get();
-  const long idleSeconds = idleSecondsFor(request.timeoutSeconds);
 
   curl_easy_setopt(easy, CURLOPT_URL, request.url.c_str());
   curl_easy_setopt(easy, CURLOPT_PROTOCOLS_STR, kAllowedProtocols);
@@ -209,21 +240,28 @@ Exchange::Exchange(const Request& request, Receiver& receiver)
   curl_easy_setopt(easy, CURLOPT_ACCEPT_ENCODING, "");
   // Signals would reach the whole process; curl's threaded resolver needs none.
   curl_easy_setopt(easy, CURLOPT_NOSIGNAL, 1L);
-  // Fails once less than a byte a second has moved for that long.
-  curl_easy_setopt(easy, CURLOPT_LOW_SPEED_LIMIT, 1L);
-  curl_easy_setopt(easy, CURLOPT_LOW_SPEED_TIME, idleSeconds);
-  curl_easy_setopt(easy, CURLOPT_CONNECTTIMEOUT_MS, std::min(idleSeconds * 1000, kConnectTimeoutMs));
+  // Curl's own low-speed limit averages over several seconds, so it neither fails a reply
+  // that stalls after a few bytes at the idle time nor lets through one slower than its
+  // limit that never pauses that long: the idle time is timed here instead.
+  curl_easy_setopt(easy, CURLOPT_NOPROGRESS, 0L);
+  curl_easy_setopt(easy, CURLOPT_XFERINFOFUNCTION, &Exchange::onProgress);
+  curl_easy_setopt(easy, CURLOPT_XFERINFODATA, this);
+  // Zero would be curl's default of five minutes.
+  const long connectTimeoutMs = std::max(1L, std::min(std::lround(idleSeconds_ * 1000), kConnectTimeoutMs));
+  curl_easy_setopt(easy, CURLOPT_CONNECTTIMEOUT_MS, connectTimeoutMs);
   curl_easy_setopt(easy, CURLOPT_TIMEOUT_MS, std::lround(kBackstopSeconds * 1000));
   // Over TLS the first connection's handshake tells whether the host multiplexes (HTTP/2),
   // so requests made meanwhile wait for it rather than open connections of their own. Over
   // plain http curl would learn that only from the first reply, and hold the others back
   // until it came.
-  if (startsWithIgnoringCase(request.url, "https:")) curl_easy_setopt(easy, CURLOPT_PIPEWAIT, 1L);
+  if (base::startsWithIgnoringCase(request.url, "https:")) curl_easy_setopt(easy, CURLOPT_PIPEWAIT, 1L);
   {
     TestTrust& trust = testTrust();
     std::lock_guard lock(trust.mutex);
-    if (!trust.pem.empty()) {
-      curl_blob certificates{trust.pem.data(), trust.pem.size(), CURL_BLOB_COPY};
+    if (!trust.pems.empty()) {
+      std::string bundle;
+      for (const std::string& pem : trust.pems) bundle += pem;
+      curl_blob certificates{bundle.data(), bundle.size(), CURL_BLOB_COPY};
       curl_easy_setopt(easy, CURLOPT_CAINFO_BLOB, &certificates);
     }
   }
@@ -258,22 +296,28 @@ bool Exchange::addHeaderLine(std::string_view line) {
     return true;
   }
   // The blank line after a block. A reply that announces a body longer than the cap is
-  // refused before the body; onBody counts the others as they come, decoded.
+  // refused before the body; onBody counts the others as they come, decoded. The body of a
+  // redirect that curl follows is never kept, whatever its length.
   if (base::trim(line).empty()) {
-    tooLarge_ = announcesBodyOverCap();
+    tooLarge_ = !(isRedirect() && hasRedirectLocation(headerBlock_)) && announcesBodyOverCap();
     return !tooLarge_;
   }
   const std::size_t colon = line.find(':');
   if (colon == std::string_view::npos) return true;
   Header header{std::string(base::trim(line.substr(0, colon))), std::string(base::trim(line.substr(colon + 1)))};
-  // Judged before curl follows, so that nothing of the request goes out in the clear.
-  if (base::equalsIgnoringCase(header.name, "Location") && downgradesFromHttps(header.value)) {
-    const std::string target = withoutQuery(header.value);
-    refusedRedirect_ = target.empty() ? "an http address" : target;
-    return false;
+  // Judged before curl follows, so that nothing of the request goes where it must not.
+  if (base::equalsIgnoringCase(header.name, "Location") && isRedirect()) {
+    refusedRedirect_ = refusalOfRedirect(header.value);
+    if (refusedRedirect_) return false;
   }
   headerBlock_.push_back(std::move(header));
   return true;
+}
+
+bool Exchange::isRedirect() const {
+  long status = 0;
+  curl_easy_getinfo(easy_.get(), CURLINFO_RESPONSE_CODE, &status);
+  return status >= 300 && status <= 399;
 }
 
 bool Exchange::announcesBodyOverCap() const {
@@ -285,13 +329,51 @@ bool Exchange::announcesBodyOverCap() const {
   return length && *length > maxReplyBytes_;
 }
 
-bool Exchange::downgradesFromHttps(std::string_view location) const {
-  long status = 0;
-  curl_easy_getinfo(easy_.get(), CURLINFO_RESPONSE_CODE, &status);
-  if (status < 300 || status > 399 || !startsWithIgnoringCase(location, "http:")) return false;
+std::optional<Error> Exchange::refusalOfRedirect(std::string_view location) const {
   const char* current = nullptr;
   curl_easy_getinfo(easy_.get(), CURLINFO_EFFECTIVE_URL, &current);
-  return current != nullptr && startsWithIgnoringCase(current, "https:");
+  // The target as curl's own following reads it against the current address; one that curl
+  // cannot read, curl refuses itself.
+  const CurlUrl target(curl_url());
+  const std::string reference(location);
+  if (!target || current == nullptr || curl_url_set(target.get(), CURLUPART_URL, current, 0) != CURLUE_OK ||
+      curl_url_set(target.get(), CURLUPART_URL, reference.c_str(), CURLU_URLENCODE | CURLU_ALLOW_SPACE) != CURLUE_OK) {
+    return std::nullopt;
+  }
+  const std::string address = withoutQuery(curlUrlPart(target.get(), CURLUPART_URL));
+  const std::string named = address.empty() ? "another address" : address;
+  if (hostNeverResolves(curlUrlPart(target.get(), CURLUPART_HOST))) {
+    return Error{ErrorCode::cannotConnect,
+                 "The redirect to " + named + " was refused: its host is under .invalid, which never resolves."};
+  }
+  if (base::startsWithIgnoringCase(current, "https:") &&
+      base::equalsIgnoringCase(curlUrlPart(target.get(), CURLUPART_SCHEME), "http")) {
+    return Error{ErrorCode::unsupportedScheme, "The redirect from https to " + named + " was refused."};
+  }
+  return std::nullopt;
+}
+
+int Exchange::onProgress(void* self, curl_off_t, curl_off_t downloaded, curl_off_t, curl_off_t uploaded) {
+  auto& exchange = *static_cast<Exchange*>(self);
+  long headerBytes = 0;
+  long requestBytes = 0;
+  curl_easy_getinfo(exchange.easy_.get(), CURLINFO_HEADER_SIZE, &headerBytes);
+  curl_easy_getinfo(exchange.easy_.get(), CURLINFO_REQUEST_SIZE, &requestBytes);
+  // Any other value makes curl end the exchange.
+  return exchange.staysWithinIdleTime(downloaded + uploaded + headerBytes + requestBytes) ? 0 : 1;
+}
+
+bool Exchange::staysWithinIdleTime(curl_off_t bytesMoved) {
+  // Curl reports progress from the start of the connection; until then the exchange waits
+  // for a free connection and is not idle.
+  const auto now = std::chrono::steady_clock::now();
+  if (!lastMove_ || bytesMoved != bytesMoved_) {
+    lastMove_ = now;
+    bytesMoved_ = bytesMoved;
+    return true;
+  }
+  idleTooLong_ = std::chrono::duration<double>(now - *lastMove_).count() >= idleSeconds_;
+  return !idleTooLong_;
 }
 
 std::size_t Exchange::onBody(char* data, std::size_t size, std::size_t count, void* self) {
@@ -311,7 +393,7 @@ void Exchange::sendResponse() {
   long status = 0;
   curl_easy_getinfo(easy_.get(), CURLINFO_RESPONSE_CODE, &status);
   if (status >= 400) {
-    receiver_.exchangeDidLog("Reply from " + address_ + " has status " + std::to_string(status) + ".");
+    receiver_.exchangeDidLog("Reply from " + currentAddress() + " has status " + std::to_string(status) + ".");
   }
   responseSent_ = true;
   receiver_.exchangeDidReceiveResponse(Response{static_cast<int>(status), std::move(headerBlock_)});
@@ -321,17 +403,29 @@ void Exchange::complete() {
   if (!responseSent_) sendResponse();
 }
 
+std::string Exchange::currentAddress() const {
+  const char* current = nullptr;
+  curl_easy_getinfo(easy_.get(), CURLINFO_EFFECTIVE_URL, &current);
+  // Curl names none before the exchange starts.
+  return current != nullptr && current[0] != '\0' ? withoutQuery(current) : requestAddress_;
+}
+
 Error Exchange::errorFor(CURLcode code) const {
+  const std::string address = currentAddress();
   if (tooLarge_) {
     const std::string cap = describeBytes(maxReplyBytes_);
-    receiver_.exchangeDidLog("Reply from " + address_ + " refused: longer than its cap of " + cap + ".");
+    receiver_.exchangeDidLog("Reply from " + address + " refused: longer than its cap of " + cap + ".");
     return Error{ErrorCode::tooLarge, "The reply is longer than its cap of " + cap + "."};
   }
-  const Error error =
-      refusedRedirect_
-          ? Error{ErrorCode::unsupportedScheme, "The redirect from https to " + *refusedRedirect_ + " was refused."}
-          : errorOfCurl(code, errorText_);
-  receiver_.exchangeDidLog(failureLineFor(address_, error.message));
+  Error error;
+  if (refusedRedirect_) {
+    error = *refusedRedirect_;
+  } else if (idleTooLong_) {
+    error = Error{ErrorCode::timedOut, "Nothing came or went for " + describeSeconds(idleSeconds_) + "."};
+  } else {
+    error = errorOfCurl(code, errorText_);
+  }
+  receiver_.exchangeDidLog(failureLineFor(address, error.message));
   return error;
 }
 

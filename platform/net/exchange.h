@@ -2,6 +2,7 @@
 
 #include <curl/curl.h>
 
+#include <chrono>
 #include <memory>
 #include <optional>
 #include <string>
@@ -33,16 +34,19 @@ std::optional<Error> checkAddress(std::string_view url);
 // may carry keys, and the reason.
 std::string failureLine(std::string_view url, std::string_view reason);
 
-// For tests only: the certificates (PEM) that exchanges made from now on trust instead of
-// the system's, so that a test's own TLS server can be verified. Empty gives the system's
-// back. Verification itself is never switched off.
-void setTrustedCertificatesForTests(std::string pem);
+// For tests only: exchanges made while any certificate (PEM) is trusted so trust those
+// instead of the system's, so that a test's own TLS servers can be verified. Each trust is
+// taken back by its own call, so servers may overlap; with none left the system's apply
+// again. Verification itself is never switched off.
+void trustCertificatesForTests(const std::string& pem);
+void stopTrustingCertificatesForTests(const std::string& pem);
 
 // One request on a curl easy handle. Curl's header and body callbacks become one final
 // response (the headers of redirects that curl follows are dropped) followed by the body
-// in chunks, decoded, counted against the request's reply cap. A redirect from https to
-// http is refused. Each failure and each status of 400 or more gets a log line, with the
-// address without its query. Not movable: curl holds its address.
+// in chunks, decoded, counted against the request's reply cap. The request fails once no
+// byte has come or gone for its time-out. A redirect from https to http, or to a host that
+// never resolves, is refused. Each failure and each status of 400 or more gets a log line,
+// with the address last asked, without its query. Not movable: curl holds its address.
 class Exchange {
  public:
   class Receiver {
@@ -70,23 +74,34 @@ class Exchange {
  private:
   static std::size_t onHeader(char* data, std::size_t size, std::size_t count, void* self);
   static std::size_t onBody(char* data, std::size_t size, std::size_t count, void* self);
+  static int onProgress(void* self, curl_off_t, curl_off_t downloaded, curl_off_t, curl_off_t uploaded);
   // False stops the exchange.
   bool addHeaderLine(std::string_view line);
+  // Of the header block being read.
+  bool isRedirect() const;
   // At the end of a header block.
   bool announcesBodyOverCap() const;
-  bool downgradesFromHttps(std::string_view location) const;
+  std::optional<Error> refusalOfRedirect(std::string_view location) const;
+  // False once the bytes that came and went, headers and request included, have not
+  // changed for the idle time.
+  bool staysWithinIdleTime(curl_off_t bytesMoved);
+  // The address last asked, after the redirects followed so far, without its query.
+  std::string currentAddress() const;
   void sendResponse();
 
   Receiver& receiver_;
   EasyHandle easy_ = makeEasyHandle();
   HeaderList headers_;
   char errorText_[CURL_ERROR_SIZE] = {};
-  std::string address_;
+  std::string requestAddress_;
   std::size_t maxReplyBytes_;
+  double idleSeconds_;
+  std::optional<std::chrono::steady_clock::time_point> lastMove_;
+  curl_off_t bytesMoved_ = 0;
+  bool idleTooLong_ = false;
   std::size_t received_ = 0;
   bool tooLarge_ = false;
-  // The address (without its query) of a redirect from https to http.
-  std::optional<std::string> refusedRedirect_;
+  std::optional<Error> refusedRedirect_;
   bool responseSent_ = false;
   Headers headerBlock_;
 };

@@ -10,7 +10,9 @@
 namespace net::detail {
 
 namespace {
-// Curl's own time-outs shorten the wait; work handed over wakes it at once.
+// Curl's own time-outs shorten the wait; work handed over wakes it at once. Each round
+// reports progress to every exchange, so an idle exchange notices its time-out at most this
+// late.
 constexpr int kPollMilliseconds = 1000;
 // As a browser does: more requests to one host wait for a free connection rather than
 // open a socket each.

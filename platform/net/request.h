@@ -41,9 +41,9 @@ struct Request {
   Headers headers{};
   // The body of a post; a get sends none.
   base::Bytes body{};
-  // An idle time: the request fails once nothing has come or gone for that long, in whole
-  // seconds (rounded up), while a reply that keeps arriving may take far longer. A value of
-  // zero or less means the default.
+  // An idle time: the request fails once nothing has come or gone for that long (noticed
+  // within a second), while a reply that keeps arriving may take far longer, up to an hour
+  // in all. A value of zero or less means the default.
   double timeoutSeconds = kDefaultTimeoutSeconds;
   // A longer reply body, counted as it decodes, fails the request, with a log line naming
   // the cap.

@@ -128,12 +128,7 @@ bool Url::isHttp() const {
   return (base::equalsIgnoringCase(scheme_, "http") || base::equalsIgnoringCase(scheme_, "https")) && !host_.empty();
 }
 
-bool Url::hostNeverResolves() const {
-  std::string_view name = host_;
-  if (name.ends_with('.')) name.remove_suffix(1);
-  const std::string lower = base::toLowerAscii(name);
-  return lower == "invalid" || lower.ends_with(".invalid");
-}
+bool Url::hostNeverResolves() const { return net::hostNeverResolves(host_); }
 
 std::string Url::toString() const {
   std::string text;
@@ -148,6 +143,12 @@ std::string Url::toString() const {
   if (query_) text += "?" + *query_;
   if (fragment_) text += "#" + *fragment_;
   return text;
+}
+
+bool hostNeverResolves(std::string_view host) {
+  if (host.ends_with('.')) host.remove_suffix(1);
+  const std::string lower = base::toLowerAscii(host);
+  return lower == "invalid" || lower.ends_with(".invalid");
 }
 
 std::string percentEscapeAddress(std::string_view address) {

@@ -29,7 +29,7 @@ class Url {
 
   // An http or https URL with a host: the only kind this module fetches.
   bool isHttp() const;
-  // A host under the top-level domain "invalid", which no resolver ever finds (RFC 6761).
+  // See net::hostNeverResolves.
   bool hostNeverResolves() const;
 
   std::string toString() const;
@@ -46,6 +46,10 @@ class Url {
   std::optional<std::string> query_;
   std::optional<std::string> fragment_;
 };
+
+// A host under the top-level domain "invalid", which no resolver ever finds (RFC 6761),
+// in any case and with or without the final dot.
+bool hostNeverResolves(std::string_view host);
 
 // Escapes a whole address as UTF-8 so that it can be sent, leaving its own punctuation alone.
 // Kept as they are: ASCII letters and digits, the unreserved - . _ ~, the reserved

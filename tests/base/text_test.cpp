@@ -61,6 +61,10 @@ TEST(Text, TrimsAndFoldsAsciiOnly) {
   EXPECT_EQ(toLowerAscii("MeNU \xC3\x89"), "menu \xC3\x89");
   EXPECT_TRUE(equalsIgnoringCase("Identity", "IDENTITY"));
   EXPECT_FALSE(equalsIgnoringCase("quiz", "quizzes"));
+  EXPECT_TRUE(startsWithIgnoringCase("HTTPS://host/", "https:"));
+  EXPECT_TRUE(startsWithIgnoringCase("BoldItalic", "bold"));
+  EXPECT_FALSE(startsWithIgnoringCase("http", "https"));
+  EXPECT_FALSE(startsWithIgnoringCase("Xbold", "bold"));
   EXPECT_EQ(hashIgnoringCase("Quiz_7 \xC3\x89"), hashIgnoringCase("qUIZ_7 \xC3\x89"));
   EXPECT_NE(hashIgnoringCase("quiz_7"), hashIgnoringCase("quiz_8"));
   EXPECT_NE(hashIgnoringCase("\xC3\x89"), hashIgnoringCase("\xC3\xA9")) << "only ASCII letters fold";

@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include <functional>
+#include <memory>
 #include <optional>
 #include <string>
 #include <vector>
@@ -11,6 +12,7 @@
 #include "platform/net/connection.h"
 #include "platform/runloop/run_loop.h"
 #include "tests/net/test_server.h"
+#include "tests/support/case_name.h"
 #include "tests/support/through_proxy.h"
 
 namespace net {
@@ -216,16 +218,21 @@ TEST_F(ConnectionTest, RefusesRedirectsOutOfHttpAndEndlessOnes) {
 }
 
 // Nothing of the request (its query may carry keys) goes out in the clear: the redirect is
-// refused before it is followed.
+// refused before it is followed, at whichever hop it comes.
 TEST_F(ConnectionTest, RefusesARedirectFromHttpsToHttpAndFollowsTheOthers) {
   TestServer secure(Transport::tls);
-  const std::string toPlain = server.url("/text?body=clear&key=1");
+  TestServer plain;
+  const std::string toPlain = plain.url("/text?body=clear&key=1");
+  const std::string viaSecure = secure.url("/redirect?to=" + escaped(toPlain));
   const struct {
     std::string url;
     const char* body;
   } cases[] = {
-      {secure.url("/redirect?to=" + escaped(toPlain)), nullptr},
+      {viaSecure, nullptr},
       {secure.url("/redirect?to=" + escaped("HTTP" + toPlain.substr(4))), nullptr},
+      {secure.url("/redirect?to=" + escaped(viaSecure)), nullptr},
+      {secure.url("/redirect?to=" + escaped("/redirect?to=" + escaped(toPlain))), nullptr},
+      {server.url("/redirect?to=" + escaped(viaSecure)), nullptr},
       {secure.url("/redirect?to=/text%3Fbody%3Dsecure"), "secure"},
       {server.url("/redirect?to=" + escaped(secure.url("/text?body=upgraded"))), "upgraded"},
   };
@@ -241,8 +248,35 @@ TEST_F(ConnectionTest, RefusesARedirectFromHttpsToHttpAndFollowsTheOthers) {
       EXPECT_EQ(recorder->events, (std::vector<std::string>{"fail"}));
       ASSERT_TRUE(recorder->error.has_value());
       EXPECT_EQ(recorder->error->code, ErrorCode::unsupportedScheme) << recorder->error->message;
-      EXPECT_NE(server.lastTarget(), "/text?body=clear&key=1");
+      EXPECT_EQ(plain.lastTarget(), "") << "the http server received a request";
     }
+  }
+}
+
+// Refused before curl follows it, as a request to such a host is: asking the resolver would
+// send the name out onto the network.
+TEST_F(ConnectionTest, RefusesARedirectToAHostUnderInvalid) {
+  const struct {
+    const char* location;
+    const char* named;
+  } cases[] = {
+      {"http://content.mindlark.invalid/menu.php?key=secret", "http://content.mindlark.invalid/menu.php"},
+      {"https://ads.mindlark.invalid:8443/config#secret", "https://ads.mindlark.invalid:8443/config"},
+      {"//Report.Mindlark.Invalid./f0?key=secret", "http://Report.Mindlark.Invalid./f0"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.location);
+    base::LogCapture log;
+    auto recorder = std::make_shared<Recorder>();
+    start(server.url("/redirect?to=" + escaped(c.location)), recorder);
+    ASSERT_TRUE(loop.runUntilIdle());
+    EXPECT_EQ(recorder->events, (std::vector<std::string>{"fail"}));
+    ASSERT_TRUE(recorder->error.has_value());
+    EXPECT_EQ(recorder->error->code, ErrorCode::cannotConnect) << recorder->error->message;
+    EXPECT_EQ(recorder->error->message, std::string("The redirect to ") + c.named +
+                                            " was refused: its host is under .invalid, which never resolves.");
+    EXPECT_EQ(log.lines(),
+              std::vector<std::string>{"Request to " + server.url("/redirect") + " failed: " + recorder->error->message});
   }
 }
 
@@ -309,6 +343,16 @@ TEST_F(ConnectionTest, ALengthAnnouncedOverTheCapIsRefusedBeforeTheBody) {
   EXPECT_EQ(recorder->error->code, ErrorCode::tooLarge);
 }
 
+// Curl never keeps the body of a redirect it follows, so its length is no reply's.
+TEST_F(ConnectionTest, ARedirectWhoseOwnBodyIsOverTheCapIsFollowed) {
+  Connection::start(
+      Request{.url = server.url("/redirect?n=5000&to=" + escaped("/text?body=arrived")), .maxReplyBytes = 1000},
+      recorder);
+  ASSERT_TRUE(loop.runUntilIdle());
+  EXPECT_EQ(recorder->sequence(), (std::vector<std::string>{"response 200", "data", "finish"}));
+  EXPECT_EQ(recorder->body, "arrived");
+}
+
 TEST_F(ConnectionTest, ACompressedReplyArrivesDecoded) {
   for (const char* target : {"/encoded?as=gzip&n=5000", "/encoded?as=deflate&n=5000"}) {
     SCOPED_TRACE(target);
@@ -330,31 +374,44 @@ TEST_F(ConnectionTest, SendsItsNameAndVersionAndTheEncodingsItDecodes) {
   EXPECT_NE(encodings->body.find("deflate"), std::string::npos) << encodings->body;
 }
 
+struct IdleCase {
+  const char* name;
+  const char* target;
+  double timeoutSeconds;
+  // What arrives before the end.
+  std::string body;
+  bool timesOut;
+  friend void PrintTo(const IdleCase& c, std::ostream* out) { *out << c.name; }
+};
+
 // The time-out counts from the last byte: a reply that trickles in for several times it
-// arrives whole, a silent one fails once it has passed.
-TEST_F(ConnectionTest, TheTimeOutIsAnIdleTime) {
-  const struct {
-    const char* target;
-    std::optional<ErrorCode> error;
-  } cases[] = {
-      {"/trickle?n=30&ms=100", std::nullopt},
-      {"/wait?ms=10000", ErrorCode::timedOut},
-  };
-  for (const auto& c : cases) {
-    SCOPED_TRACE(c.target);
-    auto recorder = std::make_shared<Recorder>();
-    Connection::start(Request{.url = server.url(c.target), .timeoutSeconds = 1}, recorder);
-    ASSERT_TRUE(loop.runUntilIdle());
-    if (c.error) {
-      EXPECT_EQ(recorder->events, (std::vector<std::string>{"fail"}));
-      ASSERT_TRUE(recorder->error.has_value());
-      EXPECT_EQ(recorder->error->code, *c.error) << recorder->error->message;
-    } else {
-      EXPECT_EQ(recorder->events.back(), "finish");
-      EXPECT_EQ(recorder->body, std::string(30, 'x'));
-    }
+// arrives whole, even one slower than a byte a second, while a silent one, or one that stalls
+// after its first bytes, fails once it has passed; long before the stall ends.
+const IdleCase kIdleCases[] = {
+    {"ATrickleArrivesWhole", "/trickle?n=30&ms=100", 1, std::string(30, 'x'), false},
+    {"ATrickleSlowerThanAByteASecondArrivesWhole", "/trickle?n=3&ms=1500", 3, "xxx", false},
+    {"ASilentReplyFails", "/wait?ms=10000", 1, "", true},
+    {"AReplyThatStallsAfterItsFirstBytesFails", "/held?ms=5000", 1, "first,", true},
+};
+
+class ConnectionIdleTime : public ConnectionTest, public ::testing::WithParamInterface<IdleCase> {};
+
+TEST_P(ConnectionIdleTime, TheTimeOutIsAnIdleTime) {
+  const IdleCase& c = GetParam();
+  Connection::start(Request{.url = server.url(c.target), .timeoutSeconds = c.timeoutSeconds}, recorder);
+  ASSERT_TRUE(loop.runUntilIdle());
+  EXPECT_EQ(recorder->body, c.body);
+  if (c.timesOut) {
+    EXPECT_EQ(recorder->events.back(), "fail");
+    ASSERT_TRUE(recorder->error.has_value());
+    EXPECT_EQ(recorder->error->code, ErrorCode::timedOut) << recorder->error->message;
+    EXPECT_EQ(recorder->error->message, "Nothing came or went for 1 second.");
+  } else {
+    EXPECT_EQ(recorder->events.back(), "finish");
   }
 }
+
+INSTANTIATE_TEST_SUITE_P(Cases, ConnectionIdleTime, ::testing::ValuesIn(kIdleCases), testsupport::CaseName());
 
 // The proxy would see whatever curl sends for such a host; it sees nothing, while a host it
 // may resolve is asked for through it.
@@ -394,6 +451,9 @@ TEST_F(ConnectionTest, EachFailureIsLoggedWithItsAddressWithoutTheQueryAndItsRea
        secure.url("/redirect")},
       {"time-out", Request{.url = server.url("/wait?ms=10000&key=secret"), .timeoutSeconds = 1}, server.url("/wait")},
       {"refused connection", Request{.url = refusing.url("/text?key=secret")}, refusing.url("/text")},
+      {"refused connection after a redirect",
+       Request{.url = server.url("/redirect?key=secret&to=" + escaped(refusing.url("/text?key=secret")))},
+       refusing.url("/text")},
       {"host under .invalid", Request{.url = "http://content.mindlark.invalid/menu.php?key=secret#secret"},
        "http://content.mindlark.invalid/menu.php"},
       {"no http address", Request{.url = "ftp://user:secret@127.0.0.1/file?key=secret"}, "ftp://127.0.0.1/file"},
@@ -439,6 +499,12 @@ TEST_F(ConnectionTest, AReplyWithAStatusOf400OrMoreIsLoggedAndStillFinishes) {
                  : std::vector<std::string>{};
     EXPECT_EQ(log.lines(), expected);
   }
+
+  base::LogCapture log;
+  start(server.url("/redirect?key=secret&to=" + escaped("/text?status=404&key=secret")), recorder);
+  ASSERT_TRUE(loop.runUntilIdle());
+  EXPECT_EQ(log.lines(), std::vector<std::string>{"Reply from " + server.url("/text") + " has status 404."})
+      << "the address that answered is named";
 }
 
 // The virtual clock stands still for a reply only until real time catches up with it.
@@ -447,6 +513,15 @@ TEST_F(ConnectionTest, AWaitOnTheVirtualClockEndsWhileTheReplyIsStillToCome) {
   loop.runFor(0.3);
   EXPECT_EQ(loop.now(), 0.3);
   EXPECT_EQ(recorder->events, std::vector<std::string>{});
+}
+
+TEST_F(ConnectionTest, ATlsServerStaysTrustedWhenAnotherOneEnds) {
+  auto earlier = std::make_unique<TestServer>(Transport::tls);
+  TestServer later(Transport::tls);
+  earlier.reset();
+  start(later.url("/text?body=trusted"), recorder);
+  ASSERT_TRUE(loop.runUntilIdle());
+  EXPECT_EQ(recorder->body, "trusted") << (recorder->error ? recorder->error->message : "");
 }
 
 // Over TLS too, where requests made during the first one's handshake wait for it, to learn

@@ -70,8 +70,8 @@ class TestCertificate {
   std::unique_ptr<X509, decltype(&X509_free)> certificate_{X509_new(), &X509_free};
 };
 
-// Over tls the network layer trusts the server's certificate while the server lives (one
-// such server at a time); over untrustedTls it does not.
+// Over tls the network layer trusts the server's certificate while the server lives; over
+// untrustedTls it does not.
 enum class Transport { plain, tls, untrustedTls };
 
 // An HTTP server on 127.0.0.1 on a free port, serving the routes the tests need:
@@ -84,9 +84,10 @@ enum class Transport { plain, tls, untrustedTls };
 //   /encoded?as=E&n=N       N bytes compressed as E (gzip or deflate), whatever the request
 //                           accepts
 //   /header?name=H          the value of the request's header H
-//   /redirect?to=URL        302 to URL
+//   /redirect?to=URL[&n=N]  302 to URL, with a body of N bytes (default none)
 //   /loop                   302 to itself
-//   /held                   the headers and a first chunk, the rest once release() is called
+//   /held[?ms=M]            the headers and a first chunk, the rest once release() is called
+//                           or after M milliseconds (default 20 s), whichever comes first
 //   /wait?ms=M              the reply after M milliseconds or release(), whichever comes first
 //   /echo                   the method, the content type, the header X-Probe and the body
 class TestServer {
@@ -99,11 +100,11 @@ class TestServer {
     thread_ = std::thread([this] { server_->listen_after_bind(); });
     while (!server_->is_running()) std::this_thread::sleep_for(std::chrono::milliseconds(1));
     trusted_ = transport == Transport::tls;
-    if (trusted_) net::detail::setTrustedCertificatesForTests(certificate_->pem());
+    if (trusted_) net::detail::trustCertificatesForTests(certificate_->pem());
   }
   ~TestServer() {
     stop();
-    if (trusted_) net::detail::setTrustedCertificatesForTests({});
+    if (trusted_) net::detail::stopTrustingCertificatesForTests(certificate_->pem());
   }
   TestServer(const TestServer&) = delete;
   TestServer& operator=(const TestServer&) = delete;
@@ -206,13 +207,18 @@ class TestServer {
     });
     server_->Get("/redirect", [](const httplib::Request& request, httplib::Response& response) {
       response.set_redirect(request.get_param_value("to"));
+      // A type that the server does not compress, so that the length is announced as it is.
+      if (request.has_param("n")) {
+        response.set_content(std::string(std::stoul(request.get_param_value("n")), 'x'), "application/octet-stream");
+      }
     });
     server_->Get("/loop", [](const httplib::Request&, httplib::Response& response) { response.set_redirect("/loop"); });
-    server_->Get("/held", [this](const httplib::Request&, httplib::Response& response) {
+    server_->Get("/held", [this](const httplib::Request& request, httplib::Response& response) {
+      const std::chrono::milliseconds limit(request.has_param("ms") ? std::stoi(request.get_param_value("ms")) : 20'000);
       // A type that the server does not compress, so that the first chunk is not held back.
-      response.set_chunked_content_provider("application/octet-stream", [this](std::size_t, httplib::DataSink& sink) {
+      response.set_chunked_content_provider("application/octet-stream", [this, limit](std::size_t, httplib::DataSink& sink) {
         sink.write("first,", 6);
-        waitForRelease(std::chrono::seconds(20));
+        waitForRelease(limit);
         sink.write("rest", 4);
         sink.done();
         return true;

@@ -1,8 +1,9 @@
 #include "tests/support/content_server.h"
 
 #include <algorithm>
-#include <cctype>
 #include <chrono>
+
+#include "platform/base/text.h"
 
 namespace testsupport {
 
@@ -29,10 +30,7 @@ ContentServer::~ContentServer() {
 
 std::string ContentServer::Received::header(const std::string& name) const {
   for (const auto& [key, value] : headers) {
-    if (key.size() == name.size() &&
-        std::equal(key.begin(), key.end(), name.begin(), [](char a, char b) { return std::tolower(a) == std::tolower(b); })) {
-      return value;
-    }
+    if (base::equalsIgnoringCase(key, name)) return value;
   }
   return {};
 }
