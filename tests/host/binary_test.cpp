@@ -7,9 +7,9 @@
 #include "platform/net/url.h"
 #include "tests/host/virtual_x_server.h"
 #include "tests/support/child_process.h"
-#include "tests/support/content_server.h"
 #include "tests/support/scoped_environment.h"
 #include "tests/support/scoped_umask.h"
+#include "tests/support/silent_server.h"
 #include "tests/support/temporary_folder.h"
 #include "tests/support/through_proxy.h"
 
@@ -78,18 +78,19 @@ TEST_F(Binary, AFailingCommandNamesItsLineOfStandardInput) {
 }
 
 // The build's servers are all under .invalid: a run with none named asks no resolver and
-// connects nowhere, while the proxy would see every request it made.
+// connects nowhere, while the proxy would take every connection it opened, the network
+// probe's (which only connects) as well as every request's.
 TEST_F(Binary, ARunWithNoServerNamedSendsNothingToTheNetwork) {
   for (const char* server : {build_settings::kContentServer, build_settings::kAdServer, build_settings::kReportHost,
                              build_settings::kSocialServer}) {
     const std::optional<net::Url> url = net::Url::parse(server);
     if (!url || !url->hostNeverResolves()) GTEST_SKIP() << "the build names a server: " << server;
   }
-  testsupport::ContentServer proxy;
-  const testsupport::ThroughProxy throughProxy(proxy.origin());
+  testsupport::SilentServer proxy;
+  const testsupport::ThroughProxy throughProxy(proxy.url(""));
   const hosttest::ChildResult result = mindlark({"--headless", "--script", "-"}, "settle\nquit\n");
   EXPECT_EQ(result.exitStatus, 0) << result.err;
-  EXPECT_EQ(proxy.received().size(), 0u) << result.err;
+  EXPECT_EQ(proxy.connections(), 0) << result.err;
 }
 
 TEST_F(Binary, AHeadlessRunShowsTheBackgroundAtTheScale) {

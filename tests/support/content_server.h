@@ -13,9 +13,8 @@ namespace testsupport {
 
 // A content server on 127.0.0.1 on a free port for the application's tests: replies are
 // set per path at any time and sent as set (compressed only when set so), every request is
-// recorded, and a path can be held until the
-// test lets it go (to finish two downloads in a chosen order, say). Paths without a reply
-// answer 404.
+// recorded, and a path can be held until the test lets it go (to finish two downloads in a
+// chosen order, say). Paths without a reply answer 404.
 class ContentServer {
  public:
   struct Reply {
