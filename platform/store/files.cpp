@@ -6,6 +6,7 @@
 #include <unistd.h>
 
 #include <cerrno>
+#include <ctime>
 #include <random>
 #include <string>
 
@@ -66,11 +67,24 @@ bool isTemporaryName(std::string_view name) {
 // Names taken by another writer at the same moment are tried again under a new name.
 constexpr int kTemporaryNameAttempts = 100;
 
+bool lockWhileWriting(int fd) {
+  while (::flock(fd, LOCK_EX) != 0) {
+    if (errno != EINTR) return false;
+  }
+  return true;
+}
+
+bool isStillNamed(int fd) {
+  struct stat status {};
+  return ::fstat(fd, &status) == 0 && status.st_nlink > 0;
+}
+
 // A new file beside the target, under a name nobody else holds; -1 with errno on failure.
 // mkstemp would make it 0600: open() gives it the umask's permissions, as any program's new
 // file gets, which is what a person expects of the screenshots and the documents they find.
-// The writer holds a lock on it until it has been renamed, which tells a sweep of leftovers,
-// in this process or another, that it is still being written.
+// The writer holds a lock on it until it has renamed it, which tells a sweep of leftovers, in
+// this process or another, that the file is still being written. A sweep that came between the
+// file's creation and the lock has removed it: the writer then makes another.
 int createTemporaryBeside(const std::filesystem::path& path, std::string& temporary) {
   thread_local std::mt19937 generator{std::random_device{}()};
   std::uniform_int_distribution<std::size_t> letter(0, kTemporaryLetters.size() - 1);
@@ -79,23 +93,48 @@ int createTemporaryBeside(const std::filesystem::path& path, std::string& tempor
     for (char& c : suffix) c = kTemporaryLetters[letter(generator)];
     temporary = (path.parent_path() / temporaryName(path.filename().string(), suffix)).string();
     const int fd = ::open(temporary.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0666);
-    if (fd >= 0) ::flock(fd, LOCK_EX);
-    if (fd >= 0 || errno != EEXIST) return fd;
+    if (fd < 0 && errno == EEXIST) continue;
+    if (fd < 0) return -1;
+    // Unlocked, the file could be removed by a sweep at any moment of the write.
+    if (!lockWhileWriting(fd)) {
+      const int reason = errno;
+      ::close(fd);
+      ::unlink(temporary.c_str());
+      errno = reason;
+      return -1;
+    }
+    if (isStillNamed(fd)) return fd;
+    ::close(fd);
   }
   return -1;
 }
 
-// A leftover is a regular file of a temporary's name that no writer holds.
-void removeIfLeftover(const std::filesystem::path& path) {
+// The earliest time that a file modified from now on can be stamped with: the system stamps
+// files from its coarse clock, which lags the precise one by up to a tick.
+timespec coarseNow() {
+  timespec now{};
+  ::clock_gettime(CLOCK_REALTIME_COARSE, &now);
+  return now;
+}
+
+bool isBefore(const timespec& a, const timespec& b) {
+  return a.tv_sec < b.tv_sec || (a.tv_sec == b.tv_sec && a.tv_nsec < b.tv_nsec);
+}
+
+// A leftover is a regular file of a temporary's name that no writer holds, last modified before
+// the sweep began: a writer creates its temporary a moment before it can lock it, so a file that
+// new may be one whose writer is about to lock it.
+void removeIfLeftover(const std::filesystem::path& path, const timespec& sweepStart) {
   FileDescriptor file(::open(path.c_str(), O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC));
   struct stat status {};
   if (!file.valid() || ::fstat(file.get(), &status) != 0 || !S_ISREG(status.st_mode) ||
-      ::flock(file.get(), LOCK_EX | LOCK_NB) != 0) {
+      !isBefore(status.st_mtim, sweepStart) || ::flock(file.get(), LOCK_EX | LOCK_NB) != 0) {
     return;
   }
+  // One gone by now was renamed into place by its writer before the lock was taken here.
   if (::unlink(path.c_str()) == 0) {
     base::log("Removed " + quotedName(path.string()) + ", left by a write that did not finish");
-  } else {
+  } else if (errno != ENOENT) {
     base::log("Could not remove " + quotedName(path.string()) +
               ", left by a write that did not finish: " + std::generic_category().message(errno));
   }
@@ -183,10 +222,11 @@ bool writeFileAtomically(const std::filesystem::path& path, std::span<const std:
 }
 
 void removeLeftoverTemporaries(const std::filesystem::path& folder, std::stop_token stop) {
+  const timespec start = coarseNow();
   std::error_code error;
   for (std::filesystem::directory_iterator entry(folder, error), end; !error && entry != end && !stop.stop_requested();
        entry.increment(error)) {
-    if (isTemporaryName(entry->path().filename().string())) removeIfLeftover(entry->path());
+    if (isTemporaryName(entry->path().filename().string())) removeIfLeftover(entry->path(), start);
   }
 }
 

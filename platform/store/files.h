@@ -37,8 +37,8 @@ bool writeFileAtomically(const std::filesystem::path& path, std::span<const std:
 
 // Removes the temporary files that writes of writeFileAtomically into the folder left when
 // the process was killed mid-write, each with a log line: only files of their name pattern,
-// and none that a write still in progress (in any process) holds. Safe from any thread; ends
-// early once stop is requested.
+// none that a write still in progress (in any process) holds, and none modified since the sweep
+// began. Safe from any thread; ends early once stop is requested.
 void removeLeftoverTemporaries(const std::filesystem::path& folder, std::stop_token stop = {});
 
 }  // namespace store

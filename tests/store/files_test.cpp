@@ -8,8 +8,11 @@
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
+#include <atomic>
+#include <chrono>
 #include <fstream>
 #include <stop_token>
+#include <thread>
 
 #include "platform/base/log.h"
 #include "tests/support/scoped_umask.h"
@@ -17,6 +20,8 @@
 
 namespace store {
 namespace {
+
+using namespace std::chrono_literals;
 
 std::string reason(std::errc error) { return std::make_error_code(error).message(); }
 
@@ -105,13 +110,20 @@ TEST(Files, TheSweepRemovesOnlyTheTemporariesThatKilledWritesLeft) {
   };
   for (const std::string& name : leftovers) fileAt(name);
   for (const std::string& name : kept) fileAt(name);
-  // Named as temporaries, but none a write left: a folder, a link to the stored file, and
-  // the file of a write that is still going on.
+  // Named as temporaries, but none a write left: a folder, a link to the stored file, the file
+  // of a write that is still going on, and one modified after the sweep began, as a write that
+  // has just created its file and not yet locked it.
   std::filesystem::create_directory(path(".folder.abcdefgh"));
   std::filesystem::create_symlink(path("ads-house.png"), path(".link.abcdefgh"));
   fileAt(".writing.abcdefgh");
   const int writing = ::open(path(".writing.abcdefgh").c_str(), O_RDONLY | O_CLOEXEC);
   ASSERT_EQ(::flock(writing, LOCK_EX), 0);
+  // All but the new one long before the sweep, so that nothing else keeps them.
+  for (const auto& entry : std::filesystem::directory_iterator(folder.path())) {
+    std::filesystem::last_write_time(entry.path(), std::filesystem::file_time_type::clock::now() - 1h);
+  }
+  fileAt(".new.abcdefgh");
+  std::filesystem::last_write_time(path(".new.abcdefgh"), std::filesystem::file_time_type::clock::now() + 1min);
   base::LogCapture log;
 
   removeLeftoverTemporaries(folder.path());
@@ -124,7 +136,7 @@ TEST(Files, TheSweepRemovesOnlyTheTemporariesThatKilledWritesLeft) {
   }
   EXPECT_THAT(log.lines(), testing::UnorderedElementsAreArray(removals));
   for (const std::string& name : kept) EXPECT_EQ(readFile(path(name)), base::bytesFromString(name)) << name;
-  for (const char* name : {".folder.abcdefgh", ".link.abcdefgh", ".writing.abcdefgh"}) {
+  for (const char* name : {".folder.abcdefgh", ".link.abcdefgh", ".writing.abcdefgh", ".new.abcdefgh"}) {
     EXPECT_TRUE(std::filesystem::exists(std::filesystem::symlink_status(path(name)))) << name;
   }
 }
@@ -136,10 +148,61 @@ TEST(Files, TheSweepOfAFolderThatIsNotThereOrOnceStoppedRemovesNothing) {
   EXPECT_TRUE(log.lines().empty());
 
   std::ofstream(folder.path() / ".ads-house.png.Ab3dEf9h") << "left";
+  std::filesystem::last_write_time(folder.path() / ".ads-house.png.Ab3dEf9h",
+                                   std::filesystem::file_time_type::clock::now() - 1h);
   std::stop_source stopped;
   stopped.request_stop();
   removeLeftoverTemporaries(folder.path(), stopped.get_token());
   EXPECT_TRUE(std::filesystem::exists(folder.path() / ".ads-house.png.Ab3dEf9h"));
+}
+
+// The lock is what tells a sweep that started after the write began, in this process or
+// another, to keep its hands off.
+TEST(Files, AWriteHoldsALockOnItsTemporaryUntilItsFileIsInPlace) {
+  const testsupport::TemporaryFolder folder;
+  std::atomic<bool> seenLocked = false, writing = true;
+  std::thread writer([&] {
+    for (int write = 0; write < 2000 && !seenLocked; ++write) {
+      writeFileAtomically(folder.path() / "document", base::Bytes(64 << 10, 'd'));
+    }
+    writing = false;
+  });
+  while (writing && !seenLocked) {
+    std::error_code error;
+    for (const auto& entry : std::filesystem::directory_iterator(folder.path(), error)) {
+      if (!entry.path().filename().string().starts_with(".document.")) continue;
+      const int temporary = ::open(entry.path().c_str(), O_RDONLY | O_CLOEXEC);
+      // Taken, it is let go at once: the write may not have locked its file yet.
+      if (temporary >= 0 && ::flock(temporary, LOCK_EX | LOCK_NB) != 0 && errno == EWOULDBLOCK) seenLocked = true;
+      if (temporary >= 0) ::close(temporary);
+    }
+  }
+  writer.join();
+  EXPECT_TRUE(seenLocked);
+}
+
+// Between the creation of a write's temporary and its rename, a sweep of this process or
+// another may look at it at any moment.
+TEST(Files, ASweepRunningAllTheTimeTakesNoWriteThatIsGoingOn) {
+  const testsupport::TemporaryFolder folder;
+  const auto document = [&folder](int index) { return folder.path() / ("document-" + std::to_string(index)); };
+  const auto content = [](int index) { return base::Bytes(16 << 10, static_cast<std::uint8_t>(index)); };
+  base::LogCapture log;
+  std::atomic<bool> writing = true;
+  std::thread sweeps([&] {
+    while (writing) removeLeftoverTemporaries(folder.path());
+  });
+  constexpr int kWrites = 1000;
+  int failed = 0;
+  for (int index = 0; index < kWrites; ++index) failed += writeFileAtomically(document(index), content(index)) ? 0 : 1;
+  writing = false;
+  sweeps.join();
+
+  EXPECT_EQ(failed, 0) << testing::PrintToString(log.lines());
+  int wrong = 0;
+  for (int index = 0; index < kWrites; ++index) wrong += readFile(document(index)) == content(index) ? 0 : 1;
+  EXPECT_EQ(wrong, 0);
+  EXPECT_EQ(std::distance(std::filesystem::directory_iterator(folder.path()), {}), kWrites);
 }
 
 }  // namespace
