@@ -1,6 +1,10 @@
 #include "platform/store/user_defaults.h"
 
+#include <fcntl.h>
+#include <unistd.h>
+
 #include <algorithm>
+#include <cerrno>
 #include <system_error>
 
 #include "platform/base/log.h"
@@ -59,7 +63,8 @@ void checkIntegrity(SqliteDatabase& database) {
 // to be the schema entry's in any case.
 bool isTableDefinition(std::string_view sql) {
   const std::string_view name = sql.substr(std::min(sql.size(), kCreateTable.size()), kTableName.size());
-  return sql == std::string(kCreateTable) + std::string(name) + std::string(kTableColumns);
+  return base::equalsIgnoringCase(name, kTableName) &&
+         sql == std::string(kCreateTable) + std::string(name) + std::string(kTableColumns);
 }
 
 // Whether the file holds the table yet; a table of another shape makes the file unusable.
@@ -103,6 +108,18 @@ bool isTransient(const SqliteError& error) {
 
 // SQLite will not write the file: its mode, its header or its folder forbid it.
 bool isReadOnly(const SqliteError& error) { return error.code() == SQLITE_READONLY; }
+
+// The folder refuses this process new files, such as the log and index that SQLite keeps beside
+// a file in WAL mode. Asked with the identity and capabilities that opening a file goes by,
+// which plain access() does not.
+bool folderIsReadOnly(const std::filesystem::path& folder) {
+  return ::faccessat(AT_FDCWD, folder.c_str(), W_OK, AT_EACCESS) != 0 && (errno == EACCES || errno == EROFS);
+}
+
+// Why a file is set aside, for the log line that says where it went.
+constexpr std::string_view kUnreadable = "it cannot be read";
+constexpr std::string_view kUnwritable = "it cannot be written";
+constexpr std::string_view kDamagedInUse = "a write to it found it damaged";
 
 // Errors of a file in use that say it is damaged or no longer written; any other failed write is
 // tried again at the next commit.
@@ -298,7 +315,7 @@ bool UserDefaults::synchronise() {
       return true;
     } catch (const SqliteError& error) {
       base::log("Could not write the user defaults to " + file_.string() + ": " + error.what());
-      if (needsFreshFile(error) && startFreshFile()) return true;
+      if (needsFreshFile(error) && startFreshFile(isReadOnly(error) ? kUnwritable : kDamagedInUse)) return true;
     }
   }
   // Writes made since the swap are newer than these and win.
@@ -318,7 +335,7 @@ void UserDefaults::open() {
   try {
     if (openFile() == FileAccess::readOnly) {
       base::log("The user defaults file " + file_.string() + " cannot be written.");
-      startFreshFile();
+      startFreshFile(kUnwritable);
     }
     return;
   } catch (const SqliteError& error) {
@@ -330,7 +347,7 @@ void UserDefaults::open() {
       return;
     }
   }
-  if (!moveFileAside()) return;
+  if (!moveFileAside(kUnreadable)) return;
   try {
     openFile();
   } catch (const SqliteError& error) {
@@ -347,11 +364,14 @@ UserDefaults::FileAccess UserDefaults::openFile() {
   try {
     loadValues(database);
   } catch (const SqliteError& error) {
-    if (!isReadOnly(error)) throw;
     // SQLite reads a file in WAL mode through a log and an index that it makes beside it, which
-    // a folder that cannot be written cannot hold.
+    // a folder that cannot be written cannot hold: it says the file is read-only, or, where a
+    // log was left beside it, that it cannot open it.
+    const bool logOutOfReach = error.code() == SQLITE_CANTOPEN && folderIsReadOnly(file_.parent_path());
+    if (!isReadOnly(error) && !logOutOfReach) throw;
     SqliteDatabase unchanging(file_, SqliteDatabase::Access::readUnchanging);
     loadValues(unchanging);
+    logIfCommitsAreLeftInTheLog();
     return FileAccess::readOnly;
   }
   if (database.isReadOnly()) return FileAccess::readOnly;
@@ -365,12 +385,26 @@ UserDefaults::FileAccess UserDefaults::openFile() {
   return FileAccess::writable;
 }
 
+// Read as unchanging, the file is read without its log: commits not yet moved from the log into
+// the file are not read.
+void UserDefaults::logIfCommitsAreLeftInTheLog() const {
+  std::error_code error;
+  const std::filesystem::path log = withSuffix(file_, "-wal");
+  const std::uintmax_t size = std::filesystem::file_size(log, error);
+  if (!error && size > 0) {
+    base::log("The user defaults file " + file_.string() + " is read without its log " + log.string() +
+              ", as its folder cannot be written: the latest values committed to the log may be missing from "
+              "this run.");
+  }
+}
+
 // A file that cannot be written or goes bad in use is kept aside like one found bad at open,
 // but the fresh file starts with every value of this run, read at open or written since, so
-// that nothing the application has stored is lost. Called with diskMutex_ held.
-bool UserDefaults::startFreshFile() {
+// that nothing the application has stored is lost. Called with diskMutex_ held, or from the
+// constructor, before any other thread can reach the store.
+bool UserDefaults::startFreshFile(std::string_view reason) {
   disk_.reset();
-  if (!moveFileAside()) return false;
+  if (!moveFileAside(reason)) return false;
   PendingWrites everything;
   {
     std::lock_guard lock(valuesMutex_);
@@ -401,7 +435,7 @@ void UserDefaults::loadValues(SqliteDatabase& database) {
   }
 }
 
-bool UserDefaults::moveFileAside() {
+bool UserDefaults::moveFileAside(std::string_view reason) {
   std::error_code error;
   if (!std::filesystem::exists(file_, error)) return true;
   const std::string stamp = base::formatLocal(base::wallNow(), "%Y%m%d-%H%M%S");
@@ -418,7 +452,7 @@ bool UserDefaults::moveFileAside() {
   // The log belongs to the old file; left in place, SQLite would replay it into the new one.
   std::filesystem::rename(withSuffix(file_, "-wal"), withSuffix(aside, "-wal"), error);
   std::filesystem::remove(withSuffix(file_, "-shm"), error);
-  base::log("Kept the user defaults file aside as " + aside.string() + ".");
+  base::log("Kept the user defaults file aside as " + aside.string() + ": " + std::string(reason) + ".");
   return true;
 }
 

@@ -64,7 +64,9 @@ class DefaultsChanges {
 // its header or its folder forbid it) is renamed too, and a fresh file takes every value read
 // from it and written since. A commit is reported done only when every row it wrote is where
 // the next open will read it. If no file can be made at all (the folder cannot be written),
-// the store still works, in memory only, with the values it could read.
+// the store still works, in memory only, with the values it could read; such a folder cannot
+// hold the index of a log left beside the file, so the file is read without the log, whose
+// latest commits are then missing from the run (with a log line saying so).
 class UserDefaults {
  public:
   static constexpr std::string_view kFileName = "defaults.sqlite";
@@ -109,9 +111,11 @@ class UserDefaults {
   void open();
   FileAccess openFile();
   void loadValues(SqliteDatabase& database);
-  bool startFreshFile();
+  void logIfCommitsAreLeftInTheLog() const;
+  // The reason goes into the log line that says where the file went: "it cannot be written".
+  bool startFreshFile(std::string_view reason);
   // False when the file is still in place.
-  bool moveFileAside();
+  bool moveFileAside(std::string_view reason);
   void writeToDisk(const PendingWrites& writes);
 
   std::filesystem::path file_;

@@ -46,6 +46,14 @@ std::vector<std::filesystem::path> storesAside(const std::filesystem::path& fold
   return found;
 }
 
+// The log line that says where the file was set aside says why.
+bool saysWhySetAside(const base::LogCapture& log, const std::string& reason) {
+  const std::vector<std::string> lines = log.lines();
+  return std::any_of(lines.begin(), lines.end(), [&reason](const std::string& line) {
+    return line.starts_with("Kept the user defaults file aside as ") && line.ends_with(": " + reason + ".");
+  });
+}
+
 // A folder whose mode forbids writes while the object lives; its content can be removed
 // again afterwards.
 class ReadOnlyFolder {
@@ -312,6 +320,7 @@ TEST_F(UserDefaultsTest, AFileFoundDamagedAtOpenIsKeptAsideAndTheStoreStartsEmpt
       ASSERT_FALSE(log.lines().empty());
       EXPECT_TRUE(log.lines().front().starts_with("The user defaults file " + file.string() + " cannot be read: "))
           << log.lines().front();
+      EXPECT_TRUE(saysWhySetAside(log, "it cannot be read")) << testing::PrintToString(log.lines());
       EXPECT_FALSE(store.contains("menu"));
       EXPECT_FALSE(store.contains("key1"));
       for (const auto& [key, value] : launchValues) store.setText(key, value);
@@ -440,23 +449,25 @@ void raiseWriteVersion(StoreFile& disk) {
 }
 
 TEST_F(UserDefaultsTest, AFileDamagedOrNoLongerWritableInUseIsKeptAsideAndAFreshOneKeepsEveryValueOfTheRun) {
+  constexpr const char* kDamaged = "a write to it found it damaged";
   const struct {
     const char* name;
     std::function<void(StoreFile&)> damage;
     std::function<void(UserDefaults&)> write;
+    const char* reason;
   } cases[] = {
       {"index unreadable", [](StoreFile& disk) { pointIndexAt(disk, "defaults"); },
-       [](UserDefaults& store) { store.setText("alpha", "changed"); }},
+       [](UserDefaults& store) { store.setText("alpha", "changed"); }, kDamaged},
       {"index names other rows",
        [](StoreFile& disk) { pointIndexAtRows(disk, "(2, 'alpha'), (1, 'beta'), (3, 'gamma')"); },
-       [](UserDefaults& store) { store.setText("alpha", "changed"); }},
+       [](UserDefaults& store) { store.setText("alpha", "changed"); }, kDamaged},
       {"removal through an index that names other rows",
        [](StoreFile& disk) { pointIndexAtRows(disk, "(2, 'alpha'), (1, 'beta'), (3, 'gamma')"); },
-       [](UserDefaults& store) { store.remove("beta"); }},
+       [](UserDefaults& store) { store.remove("beta"); }, kDamaged},
       {"index misses a row", [](StoreFile& disk) { pointIndexAtRows(disk, "(1, 'alpha'), (3, 'gamma')"); },
-       [](UserDefaults& store) { store.remove("beta"); }},
+       [](UserDefaults& store) { store.remove("beta"); }, kDamaged},
       {"header's write version raised", raiseWriteVersion,
-       [](UserDefaults& store) { store.setText("alpha", "changed"); }},
+       [](UserDefaults& store) { store.setText("alpha", "changed"); }, "it cannot be written"},
   };
   const char* keys[] = {"alpha", "beta", "gamma", "delta"};
   for (const auto& test : cases) {
@@ -481,6 +492,7 @@ TEST_F(UserDefaultsTest, AFileDamagedOrNoLongerWritableInUseIsKeptAsideAndAFresh
       EXPECT_TRUE(store.synchronise());
       EXPECT_TRUE(log.contains("The user defaults of this run are kept in a fresh " +
                                (folder.path() / "defaults.sqlite").string() + "."));
+      EXPECT_TRUE(saysWhySetAside(log, test.reason)) << testing::PrintToString(log.lines());
       for (const char* key : keys) held.push_back(store.text(key));
     }
     EXPECT_FALSE(filesAside(folder.path()).empty());
@@ -536,7 +548,7 @@ TEST_F(UserDefaultsTest, FindsItsTableAsSqliteDoesWhateverTheCaseOfItsKindAndNam
 
 TEST_F(UserDefaultsTest, AFileThatCannotBeWrittenIsSetAsideAndAFreshOneStartsWithEveryValueReadFromIt) {
   const testsupport::ScopedPermissionChecks checks;
-  if (!checks.bind()) GTEST_SKIP() << "this process passes every file mode and cannot give that up";
+  if (!checks.applies()) GTEST_SKIP() << "this process passes every file mode and cannot give that up";
   const struct {
     const char* name;
     MakeStore make;
@@ -551,6 +563,7 @@ TEST_F(UserDefaultsTest, AFileThatCannotBeWrittenIsSetAsideAndAFreshOneStartsWit
       base::LogCapture log;
       UserDefaults store(folder.path());
       EXPECT_TRUE(log.contains("The user defaults file " + file.string() + " cannot be written."));
+      EXPECT_TRUE(saysWhySetAside(log, "it cannot be written")) << testing::PrintToString(log.lines());
       EXPECT_EQ(store.text("menu_date"), "01/01/2001");
       store.setText("server", "http://content.example");
       EXPECT_TRUE(store.synchronise());
@@ -573,17 +586,34 @@ TEST_F(UserDefaultsTest, AFileThatCannotBeWrittenIsSetAsideAndAFreshOneStartsWit
 
 TEST_F(UserDefaultsTest, WhenTheFolderCannotBeWrittenEitherTheRunKeepsTheValuesInMemoryAndSaysSoOnce) {
   const testsupport::ScopedPermissionChecks checks;
-  if (!checks.bind()) GTEST_SKIP() << "this process passes every folder mode and cannot give that up";
+  if (!checks.applies()) GTEST_SKIP() << "this process passes every folder mode and cannot give that up";
   const MakeStore rollbackJournal = [](const std::filesystem::path& file) {
     UserDefaults(file.parent_path()).setText("menu_date", "01/01/2001");
     StoreFile(file).execute("PRAGMA journal_mode = DELETE");
   };
+  // As a run that ended without closing the store leaves it, but without the log's index.
+  const MakeStore logLeftBeside = [](const std::filesystem::path& file) {
+    UserDefaults(file.parent_path()).setText("menu_date", "01/01/2001");
+    const testsupport::TemporaryFolder copies;
+    {
+      UserDefaults store(file.parent_path());
+      store.setText("menu_title", "only in the log");
+      ASSERT_TRUE(store.synchronise());
+      for (const char* suffix : {"", "-wal"}) std::filesystem::copy_file(file.string() + suffix, copies.path() / (std::string("copy") + suffix));
+    }
+    for (const char* suffix : {"", "-wal"}) {
+      std::filesystem::copy_file(copies.path() / (std::string("copy") + suffix), file.string() + suffix,
+                                 std::filesystem::copy_options::overwrite_existing);
+    }
+  };
   const struct {
     const char* name;
     MakeStore make;
+    bool logOutOfReach = false;
   } cases[] = {{"write version 3", higherWriteVersion},
                {"mode 0444", readOnlyMode},
-               {"a writable file without the log beside it", rollbackJournal}};
+               {"a writable file without the log beside it", rollbackJournal},
+               {"a log beside the file, without its index", logLeftBeside, true}};
   for (const auto& test : cases) {
     SCOPED_TRACE(test.name);
     testsupport::TemporaryFolder folder;
@@ -592,13 +622,21 @@ TEST_F(UserDefaultsTest, WhenTheFolderCannotBeWrittenEitherTheRunKeepsTheValuesI
     const auto file = dataDir / "defaults.sqlite";
     std::filesystem::create_directories(dataDir);
     test.make(file);
+    ASSERT_EQ(std::filesystem::exists(file.string() + "-wal"), test.logOutOfReach);
+    ASSERT_FALSE(std::filesystem::exists(file.string() + "-shm"));
     const Bytes found = *readFile(file);
+    const std::optional<Bytes> foundLog = readFile(file.string() + "-wal");
     {
       const ReadOnlyFolder readOnly(dataDir);
       base::LogCapture log;
       {
         UserDefaults store(dataDir);
         EXPECT_EQ(store.text("menu_date"), "01/01/2001");
+        EXPECT_EQ(log.contains("The user defaults file " + file.string() + " is read without its log " +
+                               file.string() + "-wal, as its folder cannot be written: the latest values " +
+                               "committed to the log may be missing from this run."),
+                  test.logOutOfReach)
+            << testing::PrintToString(log.lines());
         EXPECT_TRUE(store.setText("server", "http://content.example"));
         EXPECT_EQ(store.text("server"), "http://content.example");
         EXPECT_FALSE(store.synchronise());
@@ -614,6 +652,7 @@ TEST_F(UserDefaultsTest, WhenTheFolderCannotBeWrittenEitherTheRunKeepsTheValuesI
                 1);
     }
     EXPECT_EQ(readFile(file), found);
+    EXPECT_EQ(readFile(file.string() + "-wal"), foundLog);
     EXPECT_TRUE(filesAside(dataDir).empty());
   }
 }

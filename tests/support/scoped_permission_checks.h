@@ -17,23 +17,24 @@ class ScopedPermissionChecks {
     if (syscall(SYS_capget, &header_, saved_) != 0) return;
     __user_cap_data_struct checked[2] = {saved_[0], saved_[1]};
     checked[0].effective &= ~(bit(CAP_DAC_OVERRIDE) | bit(CAP_DAC_READ_SEARCH) | bit(CAP_FOWNER));
-    bind_ = syscall(SYS_capset, &header_, checked) == 0;
+    applies_ = syscall(SYS_capset, &header_, checked) == 0;
   }
   ~ScopedPermissionChecks() {
-    if (bind_) syscall(SYS_capset, &header_, saved_);
+    if (applies_) syscall(SYS_capset, &header_, saved_);
   }
   ScopedPermissionChecks(const ScopedPermissionChecks&) = delete;
   ScopedPermissionChecks& operator=(const ScopedPermissionChecks&) = delete;
 
-  // False when the thread could not give its capabilities up and still passes every mode.
-  bool bind() const { return bind_; }
+  // Whether modes now apply to the thread: false when it could not give its capabilities up and
+  // still passes every mode.
+  bool applies() const { return applies_; }
 
  private:
   static constexpr __u32 bit(int capability) { return __u32{1} << capability; }
 
   __user_cap_header_struct header_{_LINUX_CAPABILITY_VERSION_3, 0};
   __user_cap_data_struct saved_[2]{};
-  bool bind_ = false;
+  bool applies_ = false;
 };
 
 }  // namespace testsupport
