@@ -9,7 +9,6 @@
 
 #include "platform/graphics/image.h"
 #include "tests/support/child_process.h"
-#include "tests/support/scoped_environment.h"
 #include "tests/support/temporary_folder.h"
 
 namespace {
@@ -17,19 +16,16 @@ namespace {
 const std::filesystem::path kSourceResources = std::filesystem::path(MINDLARK_SOURCE_DIR) / "resources";
 constexpr int kIconPixels[] = {48, 128, 256};
 
-// The build installed into a fresh prefix, as a person installs it.
+// The prefix that ctest's install_prefix installs the build into before these tests.
 class Install : public testing::Test {
  protected:
   void SetUp() override {
-    // A DESTDIR from outside would send the files elsewhere.
-    const testsupport::ScopedEnvironment noStaging("DESTDIR", std::nullopt);
-    const hosttest::ChildResult installed =
-        run(MINDLARK_CMAKE, {"--install", MINDLARK_BUILD_DIR, "--prefix", prefix().string()});
-    ASSERT_EQ(installed.exitStatus, 0) << installed.out << installed.err;
+    ASSERT_TRUE(std::filesystem::is_directory(MINDLARK_INSTALL_PREFIX))
+        << MINDLARK_INSTALL_PREFIX << " is installed by the test install_prefix: ctest -L install runs both";
   }
 
   // The prefix as the installed binary sees itself in it, through any link in the path.
-  std::filesystem::path prefix() const { return std::filesystem::canonical(scratch_.path()) / "prefix"; }
+  std::filesystem::path prefix() const { return std::filesystem::canonical(MINDLARK_INSTALL_PREFIX); }
   std::filesystem::path scratch(const std::string& name) const { return scratch_.path() / name; }
 
   hosttest::ChildResult run(const std::string& program, const std::vector<std::string>& arguments,
