@@ -39,6 +39,14 @@ class InstalledEnvironment {
   InstalledEnvironment& operator=(const InstalledEnvironment&) = delete;
 };
 
+// Removing the data folder to start afresh would remove the program's resources with it.
+void logIfResourcesShareTheDataFolder(const Options& options) {
+  if (!resourcesShareTheDataFolder(options)) return;
+  base::log("The resources folder " + options.resources.string() + " and the data folder " +
+            options.dataDir.string() + " are one folder, or one holds the other: removing the data folder " +
+            "removes the resources too; install to a prefix other than ~/.local, or give --data-dir another folder");
+}
+
 // A process killed while it wrote a document leaves the write's temporary file behind, which
 // nothing else would ever remove. Off the main thread: the folder may be large or slow.
 void sweepLeftoverTemporaries(runloop::RunLoop& runLoop) {
@@ -100,6 +108,7 @@ int runOnALoop(const Options& options, const std::optional<std::vector<ScriptLin
   }
 
   environment.emplace(options);
+  logIfResourcesShareTheDataFolder(options);
   sweepLeftoverTemporaries(runLoop);
   net::Reachability& reachability = net::Reachability::shared();
   reachability.setMode(options.network);

@@ -1,6 +1,8 @@
 #include "platform/host/options.h"
 
 #include <CLI/CLI.hpp>
+#include <algorithm>
+#include <optional>
 #include <system_error>
 #include <vector>
 
@@ -31,6 +33,20 @@ void addServerOption(CLI::App& app, const std::string& name, std::optional<std::
 }
 
 const std::vector<std::string> kNetworkModes = {"auto", "on", "off"};
+
+// The folder as the system finds it, through links; nothing when it cannot be told.
+std::optional<std::filesystem::path> resolvedFolder(const std::filesystem::path& folder) {
+  std::error_code error;
+  std::filesystem::path resolved = std::filesystem::weakly_canonical(folder, error);
+  if (error) return std::nullopt;
+  return resolved;
+}
+
+// The outer folder is the inner one or holds it, part by part (so /a/mindlark does not hold
+// /a/mindlark-data).
+bool holds(const std::filesystem::path& outer, const std::filesystem::path& inner) {
+  return std::mismatch(outer.begin(), outer.end(), inner.begin(), inner.end()).first == outer.end();
+}
 
 net::NetworkMode networkMode(const std::string& name) {
   if (name == "on") return net::NetworkMode::on;
@@ -121,6 +137,12 @@ std::filesystem::path defaultResources() {
   std::error_code error;
   const std::filesystem::path binary = std::filesystem::read_symlink("/proc/self/exe", error);
   return error ? std::filesystem::path(build_settings::kSourceResources) : resourcesFor(binary);
+}
+
+bool resourcesShareTheDataFolder(const Options& options) {
+  const std::optional<std::filesystem::path> resources = resolvedFolder(options.resources);
+  const std::optional<std::filesystem::path> data = resolvedFolder(options.dataDir);
+  return resources && data && (holds(*resources, *data) || holds(*data, *resources));
 }
 
 }  // namespace host

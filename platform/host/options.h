@@ -48,4 +48,9 @@ std::filesystem::path resourcesFor(const std::filesystem::path& binary);
 // The resources of the running binary.
 std::filesystem::path defaultResources();
 
+// The resources folder and the data folder are one folder, or one lies inside the other, as
+// the system finds them (through links): as under a prefix of ~/.local, whose share/mindlark is
+// also the default data folder.
+bool resourcesShareTheDataFolder(const Options& options);
+
 }  // namespace host

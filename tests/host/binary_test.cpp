@@ -146,6 +146,29 @@ TEST_F(Binary, ALaunchRemovesWhatAWriteKilledMidwayLeftInTheDocumentsAndNothingE
   EXPECT_EQ(hosttest::readText(documents / alike), alike);
 }
 
+// As under a prefix of ~/.local, whose share/mindlark is also the default data folder.
+TEST_F(Binary, ALaunchSaysSoWhenTheResourcesAreTheDataFolder) {
+  const std::filesystem::path shared = file("share/mindlark");
+  std::filesystem::create_directories(shared.parent_path());
+  std::filesystem::copy(build_settings::kSourceResources, shared, std::filesystem::copy_options::recursive);
+  const std::string line = "] The resources folder " + shared.string() + " and the data folder " + shared.string() +
+                           " are one folder, or one holds the other: removing the data folder removes the " +
+                           "resources too; install to a prefix other than ~/.local, or give --data-dir another " +
+                           "folder\n";
+  const hosttest::ChildResult sharing = hosttest::runChild(
+      MINDLARK_BINARY,
+      {"--headless", "--network", "off", "--script", "-", "--resources", shared.string(), "--data-dir",
+       shared.string()},
+      "settle\n", file("."));
+  EXPECT_EQ(sharing.exitStatus, 0) << sharing.err;
+  EXPECT_NE(sharing.err.find(line), std::string::npos) << sharing.err;
+
+  const hosttest::ChildResult apart =
+      mindlark({"--headless", "--network", "off", "--script", "-", "--resources", shared.string()}, "settle\n");
+  EXPECT_EQ(apart.exitStatus, 0) << apart.err;
+  EXPECT_EQ(apart.err.find("The resources folder"), std::string::npos) << apart.err;
+}
+
 TEST_F(Binary, AWindowRunWithNoDisplayStopsAtOnceWithOneLineAndStatus1) {
   const std::string goneDisplay = hosttest::unusedDisplay();
   const struct {

@@ -67,6 +67,35 @@ TEST(Options, ABinaryFindsTheResourcesInstalledUnderItsPrefixFirst) {
   }
 }
 
+TEST(Options, TheResourcesShareTheDataFolderWhenOneFolderIsTheOtherOrHoldsIt) {
+  const struct {
+    std::string resources;
+    std::string dataDir;
+    bool shared;
+  } cases[] = {
+      {"share/mindlark", "share/mindlark", true},
+      {"share/mindlark/", "share/mindlark", true},
+      {"share/mindlark", "share/mindlark/data", true},
+      {"share/mindlark/resources", "share/mindlark", true},
+      {"share/mindlark", "share/./mindlark/../mindlark", true},
+      {"share/mindlark", "linked", true},
+      {"share/mindlark", "share/mindlark-data", false},
+      {"share/mindlark-data", "share/mindlark", false},
+      {"share/mindlark", "share/other/mindlark", false},
+      {"share/mindlark", "not-yet-made/mindlark", false},
+  };
+  const testsupport::TemporaryFolder folder;
+  std::filesystem::create_directories(folder.path() / "share/mindlark/resources");
+  std::filesystem::create_directory_symlink(folder.path() / "share/mindlark", folder.path() / "linked");
+  for (const auto& test : cases) {
+    SCOPED_TRACE(test.resources + " and " + test.dataDir);
+    Options options;
+    options.resources = folder.path() / test.resources;
+    options.dataDir = folder.path() / test.dataDir;
+    EXPECT_EQ(resourcesShareTheDataFolder(options), test.shared);
+  }
+}
+
 TEST(Options, AHeadlessRunIsOnTheVirtualClockUnlessAskedForTheRealOne) {
   EXPECT_EQ(parsedOptions({"--headless", "--script", "-"}).clock, ClockMode::virtualTime);
   EXPECT_EQ(parsedOptions({"--headless", "--script", "-", "--clock", "real"}).clock, ClockMode::real);
