@@ -3,18 +3,24 @@
 // server answers with the input. The screen judges the reply, merges it into the stored
 // catalogue (the bundled one), commits it with its day and version and shows it: the entries
 // built and styled by the reply's skin, the table drawn, ordered by newest and scrolled. A
-// reply it refuses brings its alert, which is answered "Cancel". Then the store is opened
-// again from its file, as the next launch opens it: a catalogue that was accepted parses
-// there and builds the entries it showed, or the next launch would show nothing until
-// another reply is accepted.
+// reply it refuses brings its alert, which is answered "Cancel". The store's file then holds
+// the catalogue, its day and its version as the screen left them (checked before the store
+// closes, which commits whatever it holds). Then the store is opened again from its file, as
+// the next launch opens it: a catalogue that was accepted parses there and builds the
+// entries it showed, each identity and name in its order, or the next launch would show
+// nothing until another reply is accepted.
 
 #include <cstddef>
 #include <cstdint>
 #include <memory>
 #include <string>
+#include <utility>
+#include <vector>
 
 #include "Classes/UIViewMenu.h"
+#include "Classes/UIViewMenuCell.h"
 #include "Classes/Utility.h"
+#include "fuzz/support/committed.h"
 #include "fuzz/support/fail.h"
 #include "fuzz/support/fuzz_app.h"
 #include "fuzz/support/loopback_server.h"
@@ -31,6 +37,9 @@ using fuzzsupport::LoopbackServer;
 constexpr const char* kMenuPath = "/menu.php?version=";
 constexpr int kCancel = 1;
 
+// Each entry's identity and name.
+using Entries = std::vector<std::pair<std::string, std::string>>;
+
 LoopbackServer& server() {
   static LoopbackServer server;
   return server;
@@ -43,48 +52,44 @@ void tapNewest(FuzzApp& app, const UIViewMenu& screen) {
   app.tap({newest.x() + newest.width() / 2, newest.y() + newest.height() / 2});
 }
 
-std::shared_ptr<UIViewMenu> openScreen(FuzzApp& app) {
-  auto screen = std::make_shared<UIViewMenu>(app.window().frame(), app.delegate(),
-                                             app.delegate().getServerLink() + kMenuPath);
-  app.window().addSubview(screen);
-  return screen;
+// The entries a screen shows, in its order.
+Entries entriesOf(const UIViewMenu& screen) {
+  Entries entries;
+  for (const std::shared_ptr<UIViewMenuCell>& cell : screen.arrayViewMenuCells()) {
+    entries.emplace_back(cell->identity(), cell->name());
+  }
+  return entries;
 }
 
-void closeScreen(FuzzApp& app, std::shared_ptr<UIViewMenu>& screen) {
-  screen->removeFromSuperview();
-  screen.reset();
-  app.settle();
-}
-
-// Returns the number of entries it showed.
-std::int32_t showReply(FuzzApp& app) {
+// Returns the entries it showed, in the order a new screen shows them.
+Entries showReply(FuzzApp& app) {
   app.setNetwork(net::NetworkMode::on);
-  auto screen = openScreen(app);
+  auto screen = app.openCatalogue();
   app.settle();
   // The icon queue then stops at its first tick: icons are another harness's.
   app.setNetwork(net::NetworkMode::off);
   app.answerAlert(kCancel);
   app.paint();
   app.waitAtMost(UIViewMenu::kFadeSeconds + 0.01);
+  const Entries shown = entriesOf(*screen);
   tapNewest(app, *screen);
   app.drag({160, 400}, {160, 100});
   app.paint();
-  const std::int32_t shown = screen->countQuizzes();
-  closeScreen(app, screen);
+  app.closeCatalogue(screen);
   return shown;
 }
 
-void expectShownAgain(FuzzApp& app, std::int32_t shown) {
+void expectShownAgain(FuzzApp& app, const Entries& shown) {
   app.reopenStore();
   const std::shared_ptr<const base::Bytes> stored = store::userDefaults().sharedData(KEY_MENU);
   if (!stored || xml::XMLNode::parseString(base::viewOf(*stored), TAG_MENU).isEmpty()) {
     fuzzsupport::fail("an accepted catalogue parses when the store opens again");
   }
-  auto screen = openScreen(app);
+  auto screen = app.openCatalogue();
   app.waitAtMost(UIViewMenu::kFadeSeconds + 0.01);
   app.paint();
-  if (screen->countQuizzes() != shown) fuzzsupport::fail("the next launch shows the entries the accepted catalogue showed");
-  closeScreen(app, screen);
+  if (entriesOf(*screen) != shown) fuzzsupport::fail("the next launch shows the entries the accepted catalogue showed");
+  app.closeCatalogue(screen);
 }
 
 }  // namespace
@@ -99,7 +104,9 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     return LoopbackServer::reply(200, reply);
   });
 
-  const std::int32_t shown = showReply(app);
+  const Entries shown = showReply(app);
+  fuzzsupport::expectCommitted(app.environment(), {KEY_MENU, KEY_MENU_DATE, KEY_MENU_VERSION},
+                               "what the catalogue screen stores is committed");
   if (store::userDefaults().text(KEY_MENU_DATE) == Utility::getDate()) expectShownAgain(app, shown);
   server().takeRequests();
   return 0;

@@ -2,18 +2,23 @@
 // bodies cut short where the bytes end, lengths against the caps), taken by the network
 // layer over libcurl both ways the application asks: a connection that reports to the main
 // thread, and a fetch on a thread of its own. Every request, a redirect's included, reaches
-// the loopback server, which writes the input and closes the connection.
+// the loopback server, which writes the input for the first request of an exchange and a
+// plain reply of a known body for any later one (the redirect's), then closes the connection.
 //
 // A connection reports its response before its data and ends once, by finishing or failing;
 // a finished one has reported its response. No caller ever gets more body than the cap. The
-// fetch ends as the connection does. A reply that finished with a body of N bytes finishes
-// the same way under a cap of N bytes and fails as too large under N - 1.
+// fetch ends as the connection does. One that finished after a redirect was followed has the
+// known reply's status and body. A reply that finished with a body of N bytes (that of the
+// reply the exchange ended on) finishes the same way under a cap of N bytes and fails as too
+// large under N - 1.
 
 #include <cstddef>
 #include <cstdint>
 #include <memory>
 #include <optional>
 #include <string>
+#include <string_view>
+#include <utility>
 
 #include "fuzz/support/fail.h"
 #include "fuzz/support/loopback_server.h"
@@ -24,6 +29,11 @@
 namespace {
 
 using fuzzsupport::fail;
+using fuzzsupport::LoopbackServer;
+
+// The reply to every request of an exchange after its first.
+constexpr int kFinalStatus = 200;
+constexpr std::string_view kFinalBody = "the reply a redirect leads to";
 
 // How an exchange ended, as its caller saw it.
 struct Outcome {
@@ -70,9 +80,25 @@ runloop::RunLoop& loop() {
   return loop;
 }
 
-fuzzsupport::LoopbackServer& server() {
-  static fuzzsupport::LoopbackServer server;
+LoopbackServer& server() {
+  static LoopbackServer server;
   return server;
+}
+
+// Until the next exchange starts.
+void answerExchangeWith(const std::string& input) {
+  server().setReplier([input, answered = false](const LoopbackServer::Request&) mutable {
+    return std::exchange(answered, true) ? LoopbackServer::reply(kFinalStatus, kFinalBody) : input;
+  });
+}
+
+// A redirect was followed when more than one request came; then the exchange ends on the
+// known reply.
+void expectEndOfRedirect(const Outcome& outcome) {
+  if (server().takeRequests().size() < 2 || outcome.error) return;
+  if (outcome.status != kFinalStatus || outcome.body != kFinalBody) {
+    fail("a followed redirect ends with the reply it leads to");
+  }
 }
 
 // Until the exchange's threads have ended too: libFuzzer's leak check after an input would
@@ -90,15 +116,18 @@ void expectWithinCap(const Outcome& outcome, std::size_t cap) {
   if (outcome.body.size() > cap) fail("no caller gets more body than the cap");
 }
 
-Outcome connect(std::size_t cap) {
+Outcome connect(const std::string& input, std::size_t cap) {
+  answerExchangeWith(input);
   const auto recorder = std::make_shared<Recorder>();
   net::Connection::start(requestWithCap(cap), recorder);
   if (!settle() || !recorder->ended()) fail("a reply whose connection closes ends its request");
   expectWithinCap(recorder->outcome(), cap);
+  expectEndOfRedirect(recorder->outcome());
   return recorder->outcome();
 }
 
-Outcome fetch(std::size_t cap) {
+Outcome fetch(const std::string& input, std::size_t cap) {
+  answerExchangeWith(input);
   std::optional<Outcome> outcome;
   loop().startThread([&, request = requestWithCap(cap)] {
     net::FetchResult result = net::fetch(request);
@@ -109,25 +138,23 @@ Outcome fetch(std::size_t cap) {
   });
   if (!settle() || !outcome) fail("a reply whose connection closes ends its fetch");
   expectWithinCap(*outcome, cap);
+  expectEndOfRedirect(*outcome);
   return *outcome;
 }
 
 }  // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
-  server().setReplier([reply = std::string(reinterpret_cast<const char*>(data), size)](
-                          const fuzzsupport::LoopbackServer::Request&) { return reply; });
-
-  const Outcome connected = connect(net::kMaxConfigurationReplyBytes);
-  if (fetch(net::kMaxConfigurationReplyBytes) != connected) fail("a fetch ends as a connection does");
+  const std::string input(reinterpret_cast<const char*>(data), size);
+  const Outcome connected = connect(input, net::kMaxConfigurationReplyBytes);
+  if (fetch(input, net::kMaxConfigurationReplyBytes) != connected) fail("a fetch ends as a connection does");
   if (!connected.error) {
     const std::size_t length = connected.body.size();
-    if (connect(length) != connected) fail("a body of exactly the cap is taken whole");
-    if (length > 0 && connect(length - 1).error != net::ErrorCode::tooLarge) {
+    if (connect(input, length) != connected) fail("a body of exactly the cap is taken whole");
+    if (length > 0 && connect(input, length - 1).error != net::ErrorCode::tooLarge) {
       fail("a body one byte over the cap fails as too large");
     }
   }
-  server().takeRequests();
   return 0;
 }
 

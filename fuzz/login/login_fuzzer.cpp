@@ -1,9 +1,10 @@
 // The social network's reply to a login, as the login dialog takes it: the dialog shown,
 // "Log In" tapped, and the loopback social server answering the login request with the
 // input. The dialog closes whatever the reply, and the session hears one outcome: logged in
-// with the reply's user id and session key, or not logged in. A login is kept where the next
-// launch reads it, and the next signed request carries its session key exactly, as JSON
-// whatever the key holds.
+// with the reply's user id and session key when the reply grants them, or not logged in. The
+// store's file holds the login, or none, before the store closes (which would commit it
+// anyway); a login is there at the next launch, and the next signed request carries its
+// session key exactly, as JSON whatever the key holds.
 
 #include <cstddef>
 #include <cstdint>
@@ -14,6 +15,7 @@
 
 #include <nlohmann/json.hpp>
 
+#include "fuzz/support/committed.h"
 #include "fuzz/support/fail.h"
 #include "fuzz/support/loopback_server.h"
 #include "platform/services/login_dialog.h"
@@ -71,17 +73,20 @@ Harness& harness() {
   return harness;
 }
 
-// The session the reply grants, read as the social network writes it.
+// The login a reply grants, by the rule of the social network's login reply: a JSON object
+// whose "uid" is the user's id, a whole number written without sign, fraction or exponent
+// that fits in 64 bits (the one kind of number that nlohmann keeps as unsigned), and whose
+// "session_key" is a text of at least one character. Any other reply grants nothing.
 std::optional<Login> granted(const std::string& reply) {
+  using Kind = nlohmann::json::value_t;
   const nlohmann::json answer = nlohmann::json::parse(reply, nullptr, false);
-  if (!answer.is_object()) return std::nullopt;
-  const auto uid = answer.find("uid");
-  const auto sessionKey = answer.find("session_key");
-  if (uid == answer.end() || !uid->is_number_unsigned() || sessionKey == answer.end() || !sessionKey->is_string() ||
-      sessionKey->get_ref<const std::string&>().empty()) {
-    return std::nullopt;
-  }
-  return Login{uid->get<std::uint64_t>(), sessionKey->get<std::string>()};
+  if (answer.type() != Kind::object) return std::nullopt;
+  const nlohmann::json uid = answer.value("uid", nlohmann::json());
+  const nlohmann::json sessionKey = answer.value("session_key", nlohmann::json());
+  if (uid.type() != Kind::number_unsigned || sessionKey.type() != Kind::string) return std::nullopt;
+  Login login{uid.get<std::uint64_t>(), sessionKey.get<std::string>()};
+  if (login.sessionKey.empty()) return std::nullopt;
+  return login;
 }
 
 std::optional<Login> storedLogin(const SocialSession& session) {
@@ -133,6 +138,8 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   if (recorder->outcomes != std::vector{expected}) fail("the session hears one outcome: the reply's login or none");
   if (storedLogin(*session) != expected) fail("the session holds the login the reply grants");
 
+  fuzzsupport::expectCommitted(h.environment, {SocialSession::kSessionKeyKey, SocialSession::kUidKey},
+                               "a login and a logout are committed");
   h.environment.reopen();
   session = std::make_shared<SocialSession>(kKey, kSecret, recorder);
   if (storedLogin(*session) != expected) fail("a login is there at the next launch");

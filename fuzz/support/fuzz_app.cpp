@@ -2,10 +2,10 @@
 
 #include <algorithm>
 #include <chrono>
-#include <cstdlib>
 #include <filesystem>
 #include <vector>
 
+#include "fuzz/support/loopback_server.h"
 #include "platform/base/random.h"
 #include "platform/base/wall_clock.h"
 #include "platform/store/application.h"
@@ -20,15 +20,10 @@ namespace {
 
 constexpr runloop::Seconds kLongestWait = 60;
 constexpr runloop::Seconds kPastTheEnd = 0.01;
+constexpr const char* kMenuPath = "/menu.php?version=";
 
-// libcurl takes its proxy from the environment: every request then goes to that origin,
-// whatever host it names, and no name is ever looked up.
 testsupport::AppEnvironment::Options divertedNetwork(const std::string& requestsTo) {
-  for (const char* variable : {"http_proxy", "https_proxy", "HTTPS_PROXY", "ALL_PROXY", "all_proxy"}) {
-    ::setenv(variable, requestsTo.c_str(), 1);
-  }
-  ::unsetenv("no_proxy");
-  ::unsetenv("NO_PROXY");
+  proxyEverythingTo(requestsTo);
   testsupport::AppEnvironment::Options options;
   options.network = net::NetworkMode::off;
   return options;
@@ -99,6 +94,18 @@ void FuzzApp::answerAlert(int button) {
   paint();
   if (const ui::Control* control = alert->button(std::min(button, alert->numberOfButtons() - 1))) tap(*control);
   waitAtMost(ui::AlertView::kFadeSeconds + kPastTheEnd);
+}
+
+std::shared_ptr<UIViewMenu> FuzzApp::openCatalogue() {
+  auto screen = std::make_shared<UIViewMenu>(window().frame(), delegate(), delegate().getServerLink() + kMenuPath);
+  window().addSubview(screen);
+  return screen;
+}
+
+void FuzzApp::closeCatalogue(std::shared_ptr<UIViewMenu>& screen) {
+  screen->removeFromSuperview();
+  screen.reset();
+  settle();
 }
 
 void FuzzApp::restoreStore() {

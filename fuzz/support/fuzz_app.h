@@ -6,6 +6,7 @@
 #include <string>
 
 #include "Classes/MindlarkAppDelegate.h"
+#include "Classes/UIViewMenu.h"
 #include "platform/net/reachability.h"
 #include "platform/runloop/clock.h"
 #include "tests/support/app_environment.h"
@@ -42,6 +43,12 @@ class FuzzApp : public testsupport::UiHarness {
   // come in, and lets the alert go; nothing when no alert shows.
   void answerAlert(int button);
   void setNetwork(net::NetworkMode mode) { environment_.setNetwork(mode); }
+  const testsupport::AppEnvironment& environment() const { return environment_; }
+
+  // A catalogue screen on the link in use over the window, as the shell builds one.
+  std::shared_ptr<UIViewMenu> openCatalogue();
+  // Takes the screen away and lets its work end.
+  void closeCatalogue(std::shared_ptr<UIViewMenu>& screen);
 
   // Puts the store back as the first launch left it, so that what one input wrote cannot
   // change what the next one meets.

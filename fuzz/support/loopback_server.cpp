@@ -70,7 +70,6 @@ LoopbackServer::Request readRequest(int connection) {
   if (firstSpace != std::string_view::npos && lastSpace > firstSpace) {
     request.method = line.substr(0, firstSpace);
     request.target = line.substr(firstSpace + 1, lastSpace - firstSpace - 1);
-    request.version = line.substr(lastSpace + 1);
   }
   request.headers = head.substr(std::min(lineEnd + 2, head.size()));
   const std::size_t length = std::min(contentLength(request.headers), kLongestRequest);
@@ -90,6 +89,14 @@ void writeAll(int connection, std::string_view bytes) {
 }
 
 }  // namespace
+
+void proxyEverythingTo(const std::string& origin) {
+  for (const char* variable : {"http_proxy", "https_proxy", "HTTPS_PROXY", "ALL_PROXY", "all_proxy"}) {
+    ::setenv(variable, origin.c_str(), 1);
+  }
+  ::unsetenv("no_proxy");
+  ::unsetenv("NO_PROXY");
+}
 
 LoopbackServer::LoopbackServer() : replier_([](const Request&) { return reply(404, "Not Found"); }) {
   listener_ = ::socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
@@ -113,14 +120,6 @@ LoopbackServer::~LoopbackServer() {
 }
 
 std::string LoopbackServer::origin() const { return "http://127.0.0.1:" + std::to_string(port_); }
-
-void LoopbackServer::proxyEverything() const {
-  for (const char* variable : {"http_proxy", "https_proxy", "HTTPS_PROXY", "ALL_PROXY", "all_proxy"}) {
-    ::setenv(variable, origin().c_str(), 1);
-  }
-  ::unsetenv("no_proxy");
-  ::unsetenv("NO_PROXY");
-}
 
 void LoopbackServer::setReplier(Replier replier) {
   std::lock_guard lock(mutex_);

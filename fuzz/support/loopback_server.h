@@ -16,13 +16,18 @@ namespace fuzzsupport {
 // application sends, whatever address the request names, and no other machine is asked.
 //
 // Connections are served one at a time, each to its end, on a thread of the server's own.
+// Sets libcurl's proxy variables to the origin for the whole process: every request then
+// goes there, whatever host it names, and no name is ever looked up. Call before any request
+// starts: other threads read them.
+void proxyEverythingTo(const std::string& origin);
+
 class LoopbackServer {
  public:
   struct Request {
-    // The request line's three parts; through the proxy the target is the whole address.
+    // The request line's method and target; through the proxy the target is the whole
+    // address.
     std::string method;
     std::string target;
-    std::string version;
     // The header lines as sent, without the request line and the blank line after them.
     std::string headers;
     std::string body;
@@ -39,7 +44,7 @@ class LoopbackServer {
   std::string origin() const;
   // Sets libcurl's proxy variables to this server for the whole process. Call before any
   // request starts: other threads read them.
-  void proxyEverything() const;
+  void proxyEverything() const { proxyEverythingTo(origin()); }
 
   // Until the next call; at first every request is answered 404.
   void setReplier(Replier replier);
