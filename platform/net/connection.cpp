@@ -70,13 +70,13 @@ class ConnectionTransfer final : public Transfer, private Exchange::Receiver {
   }
 
   void done(CURLcode code) override {
-    if (code == CURLE_OK) {
-      exchange_.complete();
-      flush();
-      post(loop_, state_, Finished{});
+    // Before the failure's log line, which belongs next to the delegate's own about it.
+    flush();
+    std::optional<Error> error = exchange_.end(code);
+    if (error) {
+      post(loop_, state_, std::move(*error));
     } else {
-      flush();
-      post(loop_, state_, exchange_.errorFor(code));
+      post(loop_, state_, Finished{});
     }
   }
 

@@ -28,6 +28,17 @@ constexpr long kConnectTimeoutMs = 30'000;
 // 10,000 quizzes (0.25 MB) even at 100 bytes a second.
 constexpr double kBackstopSeconds = 60 * 60;
 constexpr const char* kAllowedProtocols = "http,https";
+// The cap counts the decoded body, so a stream that decodes to next to nothing would go on
+// until the backstop: the body's bytes before decoding are bounded too, at twice the cap and
+// this, far above what a real compression of a body within the cap needs (one that does not
+// compress grows by a fraction of a percent and a few bytes).
+constexpr curl_off_t kWireSlackBytes = 64 * 1024;
+
+curl_off_t maxWireBytesFor(std::size_t maxReplyBytes) {
+  constexpr auto largest = std::numeric_limits<curl_off_t>::max();
+  if (maxReplyBytes > static_cast<std::size_t>((largest - kWireSlackBytes) / 2)) return largest;
+  return 2 * static_cast<curl_off_t>(maxReplyBytes) + kWireSlackBytes;
+}
 
 double idleSecondsFor(double requested) {
   return requested > 0 ? std::min(requested, kBackstopSeconds) : kDefaultTimeoutSeconds;
@@ -96,8 +107,8 @@ std::string withoutQuery(std::string_view url) {
 }
 
 std::string describeBytes(std::size_t bytes) {
-  if (bytes % kMegabyte == 0) return std::to_string(bytes / kMegabyte) + " MB";
-  return std::to_string(bytes) + " bytes";
+  if (bytes > 0 && bytes % kMegabyte == 0) return std::to_string(bytes / kMegabyte) + " MB";
+  return std::to_string(bytes) + (bytes == 1 ? " byte" : " bytes");
 }
 
 // An address that is no URL at all is left out.
@@ -150,15 +161,19 @@ std::string curlUrlPart(CURLU* url, CURLUPart part) {
   return value;
 }
 
-Error errorOfCurl(CURLcode code, const char* errorText) {
+Error errorOfCurl(CURLcode code, const char* errorText, std::string_view currentAddress) {
   Error error{ErrorCode::transferFailed, errorText[0] != '\0' ? errorText : curl_easy_strerror(code)};
   switch (code) {
     case CURLE_URL_MALFORMAT:
       error.code = ErrorCode::badAddress;
       break;
-    case CURLE_UNSUPPORTED_PROTOCOL:
-      error.code = ErrorCode::unsupportedScheme;
+    case CURLE_UNSUPPORTED_PROTOCOL: {
+      // Also curl's code for a reply with no status line ("HTTP/0.9"), at an http address;
+      // after a redirect out of http, the address is the redirect's.
+      const std::optional<Url> address = Url::parse(currentAddress);
+      if (!address || !address->isHttp()) error.code = ErrorCode::unsupportedScheme;
       break;
+    }
     case CURLE_COULDNT_RESOLVE_PROXY:
     case CURLE_COULDNT_RESOLVE_HOST:
     case CURLE_COULDNT_CONNECT:
@@ -227,6 +242,7 @@ Exchange::Exchange(const Request& request, Receiver& receiver)
       headers_(makeHeaderList(request)),
       requestAddress_(withoutQuery(request.url)),
       maxReplyBytes_(request.maxReplyBytes),
+      maxWireBytes_(maxWireBytesFor(request.maxReplyBytes)),
       idleSeconds_(idleSecondsFor(request.timeoutSeconds)) {
   CURL* easy = easy_.get();
 
@@ -293,12 +309,15 @@ bool Exchange::addHeaderLine(std::string_view line) {
   // exchange completes, so the response is sent then.
   if (line.starts_with("HTTP/")) {
     headerBlock_.clear();
+    headersEnded_ = false;
     return true;
   }
-  // The blank line after a block. A reply that announces a body longer than the cap is
-  // refused before the body; onBody counts the others as they come, decoded. The body of a
-  // redirect that curl follows is never kept, whatever its length.
-  if (base::trim(line).empty()) {
+  // The empty line after a block; curl passes a line of blanks on as a header. A reply that
+  // announces a body longer than the cap is refused before the body; onBody counts the
+  // others as they come, decoded. The body of a redirect that curl follows is never kept,
+  // whatever its length; only its bytes on the wire are bounded.
+  if (line == "\r\n" || line == "\n") {
+    headersEnded_ = true;
     tooLarge_ = !(isRedirect() && hasRedirectLocation(headerBlock_)) && announcesBodyOverCap();
     return !tooLarge_;
   }
@@ -314,16 +333,17 @@ bool Exchange::addHeaderLine(std::string_view line) {
   return true;
 }
 
-bool Exchange::isRedirect() const {
+long Exchange::currentStatus() const {
   long status = 0;
   curl_easy_getinfo(easy_.get(), CURLINFO_RESPONSE_CODE, &status);
-  return status >= 300 && status <= 399;
+  return status;
 }
 
+bool Exchange::isRedirect() const { return currentStatus() >= 300 && currentStatus() <= 399; }
+
 bool Exchange::announcesBodyOverCap() const {
-  long status = 0;
-  curl_easy_getinfo(easy_.get(), CURLINFO_RESPONSE_CODE, &status);
   // These have no body, whatever length they name.
+  const long status = currentStatus();
   if ((status >= 100 && status <= 199) || status == 204 || status == 304) return false;
   const std::optional<std::uint64_t> length = announcedPlainLength(headerBlock_);
   return length && *length > maxReplyBytes_;
@@ -359,8 +379,11 @@ int Exchange::onProgress(void* self, curl_off_t, curl_off_t downloaded, curl_off
   long requestBytes = 0;
   curl_easy_getinfo(exchange.easy_.get(), CURLINFO_HEADER_SIZE, &headerBytes);
   curl_easy_getinfo(exchange.easy_.get(), CURLINFO_REQUEST_SIZE, &requestBytes);
+  // Curl counts the body's bytes before they are decoded (and without a chunked framing).
+  if (downloaded > exchange.maxWireBytes_) exchange.tooLarge_ = true;
+  const curl_off_t bytesMoved = downloaded + uploaded + headerBytes + requestBytes;
   // Any other value makes curl end the exchange.
-  return exchange.staysWithinIdleTime(downloaded + uploaded + headerBytes + requestBytes) ? 0 : 1;
+  return !exchange.tooLarge_ && exchange.staysWithinIdleTime(bytesMoved) ? 0 : 1;
 }
 
 bool Exchange::staysWithinIdleTime(curl_off_t bytesMoved) {
@@ -390,8 +413,7 @@ std::size_t Exchange::onBody(char* data, std::size_t size, std::size_t count, vo
 }
 
 void Exchange::sendResponse() {
-  long status = 0;
-  curl_easy_getinfo(easy_.get(), CURLINFO_RESPONSE_CODE, &status);
+  const long status = currentStatus();
   if (status >= 400) {
     receiver_.exchangeDidLog("Reply from " + currentAddress() + " has status " + std::to_string(status) + ".");
   }
@@ -399,8 +421,10 @@ void Exchange::sendResponse() {
   receiver_.exchangeDidReceiveResponse(Response{static_cast<int>(status), std::move(headerBlock_)});
 }
 
-void Exchange::complete() {
+std::optional<Error> Exchange::end(CURLcode code) {
+  if (code != CURLE_OK || !headersEnded_) return errorFor(code);
   if (!responseSent_) sendResponse();
+  return std::nullopt;
 }
 
 std::string Exchange::currentAddress() const {
@@ -422,8 +446,11 @@ Error Exchange::errorFor(CURLcode code) const {
     error = *refusedRedirect_;
   } else if (idleTooLong_) {
     error = Error{ErrorCode::timedOut, "Nothing came or went for " + describeSeconds(idleSeconds_) + "."};
+  } else if (code == CURLE_OK) {
+    // The one success of curl's that is none.
+    error = Error{ErrorCode::transferFailed, "The reply ended before the end of its headers."};
   } else {
-    error = errorOfCurl(code, errorText_);
+    error = errorOfCurl(code, errorText_, address);
   }
   receiver_.exchangeDidLog(failureLineFor(address, error.message));
   return error;

@@ -43,8 +43,9 @@ void stopTrustingCertificatesForTests(const std::string& pem);
 
 // One request on a curl easy handle. Curl's header and body callbacks become one final
 // response (the headers of redirects that curl follows are dropped) followed by the body
-// in chunks, decoded, counted against the request's reply cap. The request fails once no
-// byte has come or gone for its time-out. A redirect from https to http, or to a host that
+// in chunks, decoded, counted against the request's reply cap; the bytes before decoding
+// have a bound of their own, far above the cap. A reply cut off inside its headers fails.
+// The request fails once no byte has come or gone for its time-out. A redirect from https to http, or to a host that
 // never resolves, is refused. Each failure and each status of 400 or more gets a log line,
 // with the address last asked, without its query. Not movable: curl holds its address.
 class Exchange {
@@ -66,10 +67,10 @@ class Exchange {
   Exchange& operator=(const Exchange&) = delete;
 
   CURL* easy() const { return easy_.get(); }
-  // After curl reports success: a reply without a body still gets its response.
-  void complete();
-  // Also tells the receiver its log line: the reason, or for a reply over its cap the cap.
-  Error errorFor(CURLcode code) const;
+  // Once curl has ended the exchange with that code: nothing when the reply came whole (one
+  // without a body gets its response now), else the error, whose log line the receiver has
+  // been told (the reason, or for a reply over its cap the cap).
+  std::optional<Error> end(CURLcode code);
 
  private:
   static std::size_t onHeader(char* data, std::size_t size, std::size_t count, void* self);
@@ -78,6 +79,7 @@ class Exchange {
   // False stops the exchange.
   bool addHeaderLine(std::string_view line);
   // Of the header block being read.
+  long currentStatus() const;
   bool isRedirect() const;
   // At the end of a header block.
   bool announcesBodyOverCap() const;
@@ -85,6 +87,8 @@ class Exchange {
   // False once the bytes that came and went, headers and request included, have not
   // changed for the idle time.
   bool staysWithinIdleTime(curl_off_t bytesMoved);
+  // Also tells the receiver its log line.
+  Error errorFor(CURLcode code) const;
   // The address last asked, after the redirects followed so far, without its query.
   std::string currentAddress() const;
   void sendResponse();
@@ -95,6 +99,8 @@ class Exchange {
   char errorText_[CURL_ERROR_SIZE] = {};
   std::string requestAddress_;
   std::size_t maxReplyBytes_;
+  // The body's bytes as they come, before decoding, which the cap does not count.
+  curl_off_t maxWireBytes_;
   double idleSeconds_;
   std::optional<std::chrono::steady_clock::time_point> lastMove_;
   curl_off_t bytesMoved_ = 0;
@@ -104,6 +110,9 @@ class Exchange {
   std::optional<Error> refusedRedirect_;
   bool responseSent_ = false;
   Headers headerBlock_;
+  // The empty line after the header block being read has come: curl takes a reply cut off
+  // before it for a whole one without a body.
+  bool headersEnded_ = false;
 };
 
 }  // namespace net::detail

@@ -23,11 +23,7 @@ class FetchTransfer final : public detail::Transfer, private detail::Exchange::R
 
   CURL* easy() const override { return exchange_.easy(); }
   void done(CURLcode code) override {
-    if (code == CURLE_OK) {
-      exchange_.complete();
-    } else {
-      result_.error = exchange_.errorFor(code);
-    }
+    result_.error = exchange_.end(code);
     outcome_.set_value(std::move(result_));
   }
   void dropped() override {

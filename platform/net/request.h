@@ -46,7 +46,7 @@ struct Request {
   // in all. A value of zero or less means the default.
   double timeoutSeconds = kDefaultTimeoutSeconds;
   // A longer reply body, counted as it decodes, fails the request, with a log line naming
-  // the cap.
+  // the cap; so does a body whose bytes before decoding pass twice the cap and 64 KB.
   std::size_t maxReplyBytes = kMaxConfigurationReplyBytes;
 };
 
@@ -66,7 +66,7 @@ enum class ErrorCode {
   tooLarge,  // the reply body is longer than the request allows
   tooManyRedirects,
   cancelled,       // the run ended first
-  transferFailed,  // anything else that broke the exchange
+  transferFailed,  // anything else that broke the exchange: a reply cut off or that is no HTTP
 };
 
 struct Error {

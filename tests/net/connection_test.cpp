@@ -297,6 +297,8 @@ TEST_F(ConnectionTest, AReplyOverItsCapFailsWithALogLineNamingTheCap) {
       {"/bytes?n=1000&chunked", 1000, false, ""},
       {"/bytes?n=1001&chunked", 1000, true, "1000 bytes"},
       {"/bytes?n=100000&chunked", 1000, true, "1000 bytes"},
+      {"/bytes?n=2&chunked", 1, true, "1 byte"},
+      {"/bytes?n=1", 0, true, "0 bytes"},
       {"/bytes?n=" + oneMegabyte + "&chunked", std::nullopt, false, ""},
       {"/bytes?n=" + justOver + "&chunked", std::nullopt, true, "1 MB"},
       {"/bytes?n=" + justOver, 2 * kMegabyte, false, ""},
