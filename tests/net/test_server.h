@@ -95,6 +95,9 @@ class TestServer {
   explicit TestServer(Transport transport = Transport::plain) : server_(makeServer(transport)) {
     // One request per connection, so that stopping never waits for an idle kept-alive one.
     server_->set_keep_alive_max_count(1);
+    // Without it the server's separate writes of headers and body wait for delayed
+    // acknowledgements, tens of milliseconds a reply.
+    server_->set_tcp_nodelay(true);
     addRoutes();
     port_ = server_->bind_to_any_port("127.0.0.1");
     thread_ = std::thread([this] { server_->listen_after_bind(); });

@@ -10,6 +10,9 @@ namespace testsupport {
 ContentServer::ContentServer() {
   // One request per connection, so that stopping never waits for an idle kept-alive one.
   server_.set_keep_alive_max_count(1);
+  // Without it the server's separate writes of headers and body wait for delayed
+  // acknowledgements, tens of milliseconds a reply.
+  server_.set_tcp_nodelay(true);
   auto handler = [this](const httplib::Request& request, httplib::Response& response) { handle(request, response); };
   server_.Get(".*", handler);
   server_.Post(".*", handler);
