@@ -1,12 +1,17 @@
 #include <gtest/gtest.h>
 
+#include <chrono>
+#include <latch>
 #include <limits>
 #include <span>
 #include <string>
 #include <string_view>
+#include <thread>
 #include <vector>
 
+#include "platform/graphics/text_engine.h"
 #include "platform/graphics/text_layout.h"
+#include "tests/support/watchdog.h"
 
 namespace graphics {
 namespace {
@@ -80,25 +85,58 @@ TEST(MeasureText, AListMeasuresAsEachTextAlone) {
 }
 
 // Each thread measures with a text engine of its own: one shared engine breaks Pango's
-// caches as the threads fill them. They are cold here, as at a long catalogue's first
-// showing: the list is the first thing the test measures, in a face no other test asks for,
-// and each size is a new font that every thread asks for at once.
+// caches as the threads fill them, and may also deadlock inside Pango, which the watchdog
+// ends. They are cold here, as at a long catalogue's first showing: the list is the first
+// thing the test measures, in a face no other test asks for, and each size is a new font that
+// every thread asks for at once. The test starts the threads itself, as many as a long list
+// is shared out among at most, so that they are as many on a machine of few cores.
 TEST(MeasureText, AHundredThousandTextsOnAColdEngineMeasureAsEachAlone) {
+  constexpr std::size_t kThreads = 8;
+  constexpr std::size_t kTexts = 100000;
+  constexpr std::size_t kShare = kTexts / kThreads;
+  static_assert(kTexts % kThreads == 0);
+  testsupport::Watchdog watchdog(std::chrono::seconds(60), "no text was measured, the measuring threads are stuck");
   const base::Size frame{204, 35};
   std::vector<std::string> texts;
-  for (int index = 0; index < 100000; ++index) {
-    texts.push_back(std::to_string(index) + " " + std::string(kName).substr(0, static_cast<std::size_t>(index % 61)));
+  for (std::size_t index = 0; index < kTexts; ++index) {
+    texts.push_back(std::to_string(index) + " " + std::string(kName).substr(0, index % 61));
   }
-  const std::vector<std::string_view> views(texts.begin(), texts.end());
   for (const float points : {13.0f, 14.0f, 15.0f, 16.0f}) {
     SCOPED_TRACE(points);
     const Font font = Font::named("Courier-Oblique", points);
-    const std::vector<base::Size> sizes = measureTexts(views, font, frame, LineBreakMode::tailTruncation);
-    ASSERT_EQ(sizes.size(), views.size());
-    for (std::size_t index = 0; index < views.size(); index += 97) {
-      ASSERT_EQ(sizes[index], measureText(views[index], font, frame, LineBreakMode::tailTruncation)) << views[index];
+    std::vector<base::Size> sizes(kTexts);
+    std::latch allThere(kThreads);
+    {
+      std::vector<std::jthread> threads;
+      for (std::size_t first = 0; first < kTexts; first += kShare) {
+        threads.emplace_back([&, first] {
+          allThere.arrive_and_wait();
+          for (std::size_t index = first; index < first + kShare; ++index) {
+            sizes[index] = measureText(texts[index], font, frame, LineBreakMode::tailTruncation);
+            watchdog.kick();
+          }
+        });
+      }
+    }
+    for (std::size_t index = 0; index < kTexts; index += 97) {
+      ASSERT_EQ(sizes[index], measureText(texts[index], font, frame, LineBreakMode::tailTruncation)) << texts[index];
     }
   }
+}
+
+// The measure above sees a shared engine break only where threads run at once: on a single
+// processor they seldom meet inside Pango. Whatever the machine, no two threads share one.
+TEST(MeasureText, NoTwoThreadsShareATextEngine) {
+  const PangoContext* const context = textContext();
+  const PangoFontMap* const fontMap = textFontMap();
+  const PangoContext* otherContext = nullptr;
+  const PangoFontMap* otherFontMap = nullptr;
+  std::jthread([&] {
+    otherContext = textContext();
+    otherFontMap = textFontMap();
+  }).join();
+  EXPECT_NE(otherContext, context);
+  EXPECT_NE(otherFontMap, fontMap);
 }
 
 TEST(MeasureText, EmptyTextIsZero) {
