@@ -7,6 +7,7 @@
 #include "Classes/Utility.h"
 #include "platform/base/log.h"
 #include "platform/base/text.h"
+#include "platform/net/url.h"
 #include "platform/store/environment.h"
 #include "platform/ui/activity_indicator.h"
 
@@ -46,7 +47,8 @@ UIViewMenu::UIViewMenu(base::Rect frame, MindlarkAppDelegate& appDelegate, std::
     return;
   }
   linkMenu_ += textOf(defaults.data(KEY_MENU_VERSION));
-  base::log(linkMenu_);
+  // The link is the server's to give, and may carry a user name and password.
+  base::log(net::withoutCredentials(linkMenu_));
   if (start == MenuStart::sendRequest) {
     sendCatalogueRequest();
   } else {

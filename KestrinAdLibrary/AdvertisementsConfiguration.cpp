@@ -8,6 +8,7 @@
 #include "KestrinAdLibrary/Advertisements.h"
 #include "platform/base/log.h"
 #include "platform/net/reachability.h"
+#include "platform/net/url.h"
 #include "platform/plist/property_list.h"
 #include "platform/store/device_identity.h"
 #include "platform/store/environment.h"
@@ -59,16 +60,27 @@ bool readsAsOne(const plist::Value& dictionary, std::string_view key) {
   return plist::readInteger(dictionary, key) == 1;
 }
 
+// A copy of the dictionary, which holds the key, with another value under it.
+plist::Value withReplaced(const plist::Value& dictionary, std::string_view key, plist::Value value) {
+  plist::Dictionary replaced = *dictionary.as<plist::Dictionary>();
+  replaced.find(key)->second = std::move(value);
+  return replaced;
+}
+
 plist::Value withHidden(const plist::Value& dictionary, std::string_view key) {
   const auto* values = dictionary.as<plist::Dictionary>();
   if (values == nullptr || !values->contains(key)) return dictionary;
-  plist::Dictionary hidden = *values;
-  hidden.find(key)->second = kHidden;
-  return hidden;
+  return withReplaced(dictionary, key, std::string(kHidden));
+}
+
+plist::Value withoutCredentialsIn(const plist::Value& dictionary, std::string_view key) {
+  const std::string* address = plist::findString(dictionary, key);
+  if (address == nullptr) return dictionary;
+  return withReplaced(dictionary, key, net::withoutCredentials(*address));
 }
 
 // The network keys and the mediation key name the maker's accounts: the log does not show
-// them.
+// them, nor a user name and password in the house advertisement's image address.
 std::string loggableText(const plist::Value& configuration) {
   plist::Value hidden = withHidden(configuration, "adwhirl_key");
   plist::Dictionary root = *hidden.as<plist::Dictionary>();
@@ -76,7 +88,9 @@ std::string loggableText(const plist::Value& configuration) {
     auto found = root.find(list);
     if (found == root.end() || found->second.as<plist::Array>() == nullptr) continue;
     plist::Array entries;
-    for (const plist::Value& entry : *found->second.as<plist::Array>()) entries.push_back(withHidden(entry, "key0"));
+    for (const plist::Value& entry : *found->second.as<plist::Array>()) {
+      entries.push_back(withoutCredentialsIn(withHidden(entry, "key0"), "key1"));
+    }
     found->second = std::move(entries);
   }
   return plist::toXml(root);

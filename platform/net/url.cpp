@@ -51,50 +51,75 @@ std::optional<int> parsePort(std::string_view text) {
   return port;
 }
 
-}  // namespace
+// A text split by the generic syntax, with nothing checked: each part is a view into the text.
+struct Parts {
+  std::optional<std::string_view> scheme;
+  std::optional<std::string_view> authority;
+  std::string_view path;
+  std::optional<std::string_view> query;
+  std::optional<std::string_view> fragment;
+};
 
-std::optional<Url> Url::parse(std::string_view text) {
-  if (!holdsOnlyUrlCharacters(text)) return std::nullopt;
-  Url url;
+Parts splitParts(std::string_view text) {
+  Parts parts;
   std::string_view rest = text;
-
   const std::size_t schemeEnd = rest.find_first_of(":/?#");
   if (schemeEnd != std::string_view::npos && rest[schemeEnd] == ':') {
-    const std::string_view scheme = rest.substr(0, schemeEnd);
-    if (!isScheme(scheme)) return std::nullopt;
-    url.scheme_ = scheme;
+    parts.scheme = rest.substr(0, schemeEnd);
     rest.remove_prefix(schemeEnd + 1);
   }
-
   if (rest.starts_with("//")) {
     rest.remove_prefix(2);
     const std::size_t authorityEnd = std::min(rest.find_first_of("/?#"), rest.size());
-    if (!url.parseAuthority(rest.substr(0, authorityEnd))) return std::nullopt;
+    parts.authority = rest.substr(0, authorityEnd);
     rest.remove_prefix(authorityEnd);
   }
-
   const std::size_t fragmentStart = rest.find('#');
   if (fragmentStart != std::string_view::npos) {
-    const std::string_view fragment = rest.substr(fragmentStart + 1);
-    if (fragment.find('#') != std::string_view::npos) return std::nullopt;
-    url.fragment_ = std::string(fragment);
+    parts.fragment = rest.substr(fragmentStart + 1);
     rest = rest.substr(0, fragmentStart);
   }
   const std::size_t queryStart = rest.find('?');
   if (queryStart != std::string_view::npos) {
-    url.query_ = std::string(rest.substr(queryStart + 1));
+    parts.query = rest.substr(queryStart + 1);
     rest = rest.substr(0, queryStart);
   }
-  url.path_ = rest;
+  parts.path = rest;
+  return parts;
+}
+
+// The user name and password, up to the authority's last "@" (a password may hold one).
+std::optional<std::string_view> userInfoOf(std::string_view authority) {
+  const std::size_t at = authority.rfind('@');
+  if (at == std::string_view::npos) return std::nullopt;
+  return authority.substr(0, at);
+}
+
+}  // namespace
+
+std::optional<Url> Url::parse(std::string_view text) {
+  if (!holdsOnlyUrlCharacters(text)) return std::nullopt;
+  const Parts parts = splitParts(text);
+  Url url;
+  if (parts.scheme) {
+    if (!isScheme(*parts.scheme)) return std::nullopt;
+    url.scheme_ = *parts.scheme;
+  }
+  if (parts.authority && !url.parseAuthority(*parts.authority)) return std::nullopt;
+  url.path_ = parts.path;
+  if (parts.query) url.query_ = std::string(*parts.query);
+  if (parts.fragment) {
+    if (parts.fragment->find('#') != std::string_view::npos) return std::nullopt;
+    url.fragment_ = std::string(*parts.fragment);
+  }
   return url;
 }
 
 bool Url::parseAuthority(std::string_view authority) {
   hasAuthority_ = true;
-  const std::size_t at = authority.rfind('@');
-  if (at != std::string_view::npos) {
-    userInfo_ = std::string(authority.substr(0, at));
-    authority.remove_prefix(at + 1);
+  if (const std::optional<std::string_view> userInfo = userInfoOf(authority)) {
+    userInfo_ = std::string(*userInfo);
+    authority.remove_prefix(userInfo->size() + 1);
   }
   // Brackets belong to an IP literal only; its colons are no port separator.
   std::size_t hostEnd = 0;
@@ -167,6 +192,14 @@ std::string percentEscapeAddress(std::string_view address) {
     }
   }
   return escaped;
+}
+
+std::string withoutCredentials(std::string_view address) {
+  const std::optional<std::string_view> authority = splitParts(address).authority;
+  const std::optional<std::string_view> userInfo = authority ? userInfoOf(*authority) : std::nullopt;
+  if (!userInfo) return std::string(address);
+  const auto start = static_cast<std::size_t>(userInfo->data() - address.data());
+  return std::string(address.substr(0, start)).append(address.substr(start + userInfo->size() + 1));
 }
 
 std::string lastPathComponent(std::string_view address) {

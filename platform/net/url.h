@@ -60,6 +60,11 @@ bool hostNeverResolves(std::string_view host);
 // structure (a malformed scheme or port, a second "#") can keep it from parsing as a Url.
 std::string percentEscapeAddress(std::string_view address);
 
+// The address as written, without the user name and password its authority may carry
+// ("http://user:secret@h/a?v=1" gives "http://h/a?v=1"), for a log line. Split as a URL is
+// split, also where the text is no URL (one holding a space, say).
+std::string withoutCredentials(std::string_view address);
+
 // The text after the last "/" of an address read as a path, trailing slashes ignored; a
 // query stays part of it ("http://h/a/b.png?x=1" gives "b.png?x=1", "http://h/a/" gives "a").
 // Empty for an empty address or one of slashes only.

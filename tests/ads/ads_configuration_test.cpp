@@ -257,9 +257,15 @@ TEST_F(AdsConfigurationTest, AFetchAfterARejectionIsAcceptedWithOnlyItsOwnEntrie
   EXPECT_EQ(delegate->calls, (Calls{"AllNetworksFailed 0", "AdSystemInitialized"}));
 }
 
+// A user name and password in the house advertisement's image address are as secret.
 TEST_F(AdsConfigurationTest, TheLogShowsEachFetchAndTheConfigurationWithItsKeysHidden) {
   Dictionary configuration = with(adstest::acceptedConfiguration(), "adwhirl_key", "secret-roller");
   configuration["analytic"] = Array{entry("FlurryAnalytic", "secret-flurry")};
+  const std::string houseImage = server.url("/house.png");
+  ASSERT_TRUE(houseImage.starts_with("http://"));
+  configuration["fullscreen"] =
+      Array{entry("GreyStripe", "grey-key"),
+            entry("KestrinFS", "https://store.example/app", {{"key1", "http://zorblax:xyzzy3141@" + houseImage.substr(7)}})};
   start(configuration);
   ASSERT_TRUE(accepted());
   EXPECT_TRUE(log.contains("AppSToreMode"));
@@ -270,8 +276,11 @@ TEST_F(AdsConfigurationTest, TheLogShowsEachFetchAndTheConfigurationWithItsKeysH
   ASSERT_NE(configurationLine, lines.end());
   EXPECT_NE(configurationLine->find("FlurryAnalytic"), std::string::npos);
   EXPECT_NE(configurationLine->find("(hidden)"), std::string::npos);
+  EXPECT_NE(configurationLine->find("<string>" + houseImage + "</string>"), std::string::npos);
   for (const std::string& line : lines) {
     EXPECT_EQ(line.find("secret"), std::string::npos) << line;
+    EXPECT_EQ(line.find("xyzzy3141"), std::string::npos) << line;
+    EXPECT_EQ(line.find("zorblax"), std::string::npos) << line;
     EXPECT_EQ(line.find("grey-key"), std::string::npos) << line;
   }
 }

@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <ostream>
 #include <string>
 #include <vector>
@@ -110,6 +111,27 @@ TEST_F(CatalogueRequest, TheAddressCarriesTheStoredVersionOnlyWhenAsked) {
   EXPECT_EQ(spinner.superview(), screen.get());
   ASSERT_TRUE(settle());
   EXPECT_FALSE(screen->activityIndicatorViewDownload()->isAnimating());
+}
+
+// The link is the server's to give, and may carry a user name and password: the request
+// still sends them, the log line of its address leaves them out and keeps the rest.
+TEST_F(CatalogueRequest, TheLoggedAddressLeavesOutTheLinksCredentials) {
+  const std::string origin = server_.origin();
+  ASSERT_TRUE(origin.starts_with("http://"));
+  setServerLink("http://zorblax:xyzzy3141@" + origin.substr(7) + "/stackwell/omnideck_v2");
+  storeCatalogue(storedCatalogue(), kLongAgo, "3");
+  server_.serve(std::string(kMenuPath), receivedCatalogue());
+  launch();
+  ASSERT_TRUE(settle());
+
+  ASSERT_EQ(catalogueRequests(), 1u);
+  EXPECT_EQ(server_.receivedFor(std::string(kMenuPath)).front().header("Authorization"), "Basic em9yYmxheDp4eXp6eTMxNDE=");
+  const std::vector<std::string> lines = log_.lines();
+  EXPECT_NE(std::find(lines.begin(), lines.end(), menuLink() + "3"), lines.end());
+  for (const std::string& line : lines) {
+    EXPECT_EQ(line.find("xyzzy3141"), std::string::npos) << line;
+    EXPECT_EQ(line.find("zorblax"), std::string::npos) << line;
+  }
 }
 
 // Users' stores hold the catalogue under these very keys, as every earlier release wrote

@@ -117,6 +117,26 @@ TEST(PercentEscapeAddressTest, AnEscapedAddressParses) {
   EXPECT_EQ(url->query(), "version=1%202&name=Caf%C3%A9%20%22quoted%22");
 }
 
+TEST(WithoutCredentialsTest, TakesOutTheUserNameAndPasswordAndKeepsTheRest) {
+  const std::pair<const char*, const char*> cases[] = {
+      {"http://user:secret@h:8080/menu.php?version=3#top", "http://h:8080/menu.php?version=3#top"},
+      {"https://user@h/a", "https://h/a"},
+      {"http://user:p@ss@h/a", "http://h/a"},  // the last "@" ends them
+      {"http://:@h", "http://h"},
+      {"//user:secret@h/a", "//h/a"},
+      {"http://user:s cret@h/a b?v=1", "http://h/a b?v=1"},  // no URL, split all the same
+      {"http://h/a?mail=me@example.org", "http://h/a?mail=me@example.org"},
+      {"http://h/me@example.org", "http://h/me@example.org"},
+      {"http://h#user:secret@x", "http://h#user:secret@x"},
+      {"mailto:me@example.org", "mailto:me@example.org"},
+      {"http://h/a", "http://h/a"},
+      {"", ""},
+  };
+  for (const auto& [address, stripped] : cases) {
+    EXPECT_EQ(withoutCredentials(address), stripped) << address;
+  }
+}
+
 TEST(LastPathComponentTest, TakesTheTextAfterTheLastSlash) {
   const std::pair<const char*, const char*> cases[] = {
       {"http://h/a/b.png", "b.png"},
