@@ -6,7 +6,6 @@
 #include <unistd.h>
 
 #include <cerrno>
-#include <ctime>
 #include <random>
 #include <string>
 
@@ -64,14 +63,18 @@ bool isTemporaryName(std::string_view name) {
   return suffix.find_first_not_of(kTemporaryLetters) == std::string_view::npos && name == temporaryName(target, suffix);
 }
 
-// Names taken by another writer at the same moment are tried again under a new name.
+// Names taken by another writer, or by a sweep, at the same moment are tried again under a
+// new name.
 constexpr int kTemporaryNameAttempts = 100;
 
-bool lockWhileWriting(int fd) {
-  while (::flock(fd, LOCK_EX) != 0) {
-    if (errno != EINTR) return false;
+enum class Lock { taken, heldElsewhere, failed };
+
+Lock lockWithoutWaiting(int fd) {
+  while (::flock(fd, LOCK_EX | LOCK_NB) != 0) {
+    if (errno == EWOULDBLOCK) return Lock::heldElsewhere;
+    if (errno != EINTR) return Lock::failed;
   }
-  return true;
+  return Lock::taken;
 }
 
 bool isStillNamed(int fd) {
@@ -79,56 +82,58 @@ bool isStillNamed(int fd) {
   return ::fstat(fd, &status) == 0 && status.st_nlink > 0;
 }
 
-// A new file beside the target, under a name nobody else holds; -1 with errno on failure.
+struct Temporary {
+  // -1 when there is none, with the reason in failure.
+  int fd = -1;
+  std::string path;
+  std::string failure;
+};
+
+// A new file beside the target, under a name nobody else holds, locked.
 // mkstemp would make it 0600: open() gives it the umask's permissions, as any program's new
 // file gets, which is what a person expects of the screenshots and the documents they find.
-// The writer holds a lock on it until it has renamed it, which tells a sweep of leftovers, in
-// this process or another, that the file is still being written. A sweep that came between the
-// file's creation and the lock has removed it: the writer then makes another.
-int createTemporaryBeside(const std::filesystem::path& path, std::string& temporary) {
+// The writer holds the lock until it has renamed the file, which tells a sweep of leftovers, in
+// this process or another, that the file is still being written. A sweep may take the file in
+// the moment between its creation and the lock: then the sweep holds the lock or has removed
+// the name, and the writer makes another file rather than wait for the sweep, which may be
+// another process's.
+Temporary createTemporaryBeside(const std::filesystem::path& path) {
   thread_local std::mt19937 generator{std::random_device{}()};
   std::uniform_int_distribution<std::size_t> letter(0, kTemporaryLetters.size() - 1);
+  Temporary temporary;
   for (int attempt = 0; attempt < kTemporaryNameAttempts; ++attempt) {
     std::string suffix(kTemporarySuffixLength, ' ');
     for (char& c : suffix) c = kTemporaryLetters[letter(generator)];
-    temporary = (path.parent_path() / temporaryName(path.filename().string(), suffix)).string();
-    const int fd = ::open(temporary.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0666);
+    temporary.path = (path.parent_path() / temporaryName(path.filename().string(), suffix)).string();
+    const int fd = ::open(temporary.path.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0666);
     if (fd < 0 && errno == EEXIST) continue;
-    if (fd < 0) return -1;
-    // Unlocked, the file could be removed by a sweep at any moment of the write.
-    if (!lockWhileWriting(fd)) {
-      const int reason = errno;
-      ::close(fd);
-      ::unlink(temporary.c_str());
-      errno = reason;
-      return -1;
+    if (fd < 0) {
+      temporary.failure = std::generic_category().message(errno);
+      return temporary;
     }
-    if (isStillNamed(fd)) return fd;
+    const Lock lock = lockWithoutWaiting(fd);
+    if (lock == Lock::failed) {
+      temporary.failure = "it cannot be locked: " + std::generic_category().message(errno);
+      ::close(fd);
+      ::unlink(temporary.path.c_str());
+      return temporary;
+    }
+    if (lock == Lock::taken && isStillNamed(fd)) {
+      temporary.fd = fd;
+      return temporary;
+    }
     ::close(fd);
   }
-  return -1;
+  temporary.failure = "none of the " + std::to_string(kTemporaryNameAttempts) + " names tried was free";
+  return temporary;
 }
 
-// The earliest time that a file modified from now on can be stamped with: the system stamps
-// files from its coarse clock, which lags the precise one by up to a tick.
-timespec coarseNow() {
-  timespec now{};
-  ::clock_gettime(CLOCK_REALTIME_COARSE, &now);
-  return now;
-}
-
-bool isBefore(const timespec& a, const timespec& b) {
-  return a.tv_sec < b.tv_sec || (a.tv_sec == b.tv_sec && a.tv_nsec < b.tv_nsec);
-}
-
-// A leftover is a regular file of a temporary's name that no writer holds, last modified before
-// the sweep began: a writer creates its temporary a moment before it can lock it, so a file that
-// new may be one whose writer is about to lock it.
-void removeIfLeftover(const std::filesystem::path& path, const timespec& sweepStart) {
+// A leftover is a regular file of a temporary's name that no writer holds.
+void removeIfLeftover(const std::filesystem::path& path) {
   FileDescriptor file(::open(path.c_str(), O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC));
   struct stat status {};
   if (!file.valid() || ::fstat(file.get(), &status) != 0 || !S_ISREG(status.st_mode) ||
-      !isBefore(status.st_mtim, sweepStart) || ::flock(file.get(), LOCK_EX | LOCK_NB) != 0) {
+      ::flock(file.get(), LOCK_EX | LOCK_NB) != 0) {
     return;
   }
   // One gone by now was renamed into place by its writer before the lock was taken here.
@@ -204,29 +209,27 @@ std::optional<base::Bytes> readFileOrLog(const std::filesystem::path& path) {
 }
 
 bool writeFileAtomically(const std::filesystem::path& path, std::span<const std::uint8_t> bytes) {
-  std::string temporary;
-  FileDescriptor file(createTemporaryBeside(path, temporary));
+  const Temporary temporary = createTemporaryBeside(path);
+  FileDescriptor file(temporary.fd);
   if (!file.valid()) {
-    base::log("Could not create a temporary file beside " + path.string() + ": " +
-              std::generic_category().message(errno));
+    base::log("Could not create a temporary file beside " + path.string() + ": " + temporary.failure);
     return false;
   }
   // Renamed while still open: closing would let go of the lock.
   const bool written = writeAll(file.get(), bytes) && ::fsync(file.get()) == 0 &&
-                       ::rename(temporary.c_str(), path.c_str()) == 0 && file.close();
+                       ::rename(temporary.path.c_str(), path.c_str()) == 0 && file.close();
   if (!written) {
     base::log("Could not write " + path.string() + ": " + std::generic_category().message(errno));
-    ::unlink(temporary.c_str());
+    ::unlink(temporary.path.c_str());
   }
   return written;
 }
 
 void removeLeftoverTemporaries(const std::filesystem::path& folder, std::stop_token stop) {
-  const timespec start = coarseNow();
   std::error_code error;
   for (std::filesystem::directory_iterator entry(folder, error), end; !error && entry != end && !stop.stop_requested();
        entry.increment(error)) {
-    if (isTemporaryName(entry->path().filename().string())) removeIfLeftover(entry->path(), start);
+    if (isTemporaryName(entry->path().filename().string())) removeIfLeftover(entry->path());
   }
 }
 

@@ -31,14 +31,15 @@ std::optional<base::Bytes> readFileOrLog(const std::filesystem::path& path);
 
 // Writes a temporary file beside the target, flushes it to the disk and renames it over the
 // target: readers see the old file whole or the new one whole, even after a power loss. The
-// file gets the permissions of any new file under the process's umask (0644 under 022). A
-// failure is logged with the path.
+// file gets the permissions of any new file under the process's umask (0644 under 022). It
+// never waits for a sweep of leftovers, whatever process runs it. A failure is logged with the
+// path and the reason.
 bool writeFileAtomically(const std::filesystem::path& path, std::span<const std::uint8_t> bytes);
 
 // Removes the temporary files that writes of writeFileAtomically into the folder left when
-// the process was killed mid-write, each with a log line: only files of their name pattern,
-// none that a write still in progress (in any process) holds, and none modified since the sweep
-// began. Safe from any thread; ends early once stop is requested.
+// the process was killed mid-write, each with a log line: only files of their name pattern, and
+// none that a write still going on (in any process) holds. Safe from any thread; ends early
+// once stop is requested.
 void removeLeftoverTemporaries(const std::filesystem::path& folder, std::stop_token stop = {});
 
 }  // namespace store

@@ -1,7 +1,6 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
-#include <chrono>
 
 #include "build_settings.h"
 #include "platform/graphics/image.h"
@@ -16,8 +15,6 @@
 
 namespace host {
 namespace {
-
-using namespace std::chrono_literals;
 
 class Binary : public testing::Test {
  protected:
@@ -129,11 +126,7 @@ TEST_F(Binary, ALaunchRemovesWhatAWriteKilledMidwayLeftInTheDocumentsAndNothingE
   const std::filesystem::path documents = file("data") / "Documents";
   std::filesystem::create_directories(documents);
   const std::string stored = "ads-house.png", leftover = ".ads-house.png.Ab3dEf9h", alike = ".ads-house.png.Ab3dEf9";
-  for (const std::string& name : {stored, leftover, alike}) {
-    std::ofstream(documents / name) << name;
-    // Left by an earlier run, not by a write the launch may be making.
-    std::filesystem::last_write_time(documents / name, std::filesystem::file_time_type::clock::now() - 1h);
-  }
+  for (const std::string& name : {stored, leftover, alike}) std::ofstream(documents / name) << name;
 
   const hosttest::ChildResult result = mindlark({"--headless", "--network", "off", "--script", "-"}, "settle\n");
   ASSERT_EQ(result.exitStatus, 0) << result.err;

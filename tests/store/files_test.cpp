@@ -9,19 +9,20 @@
 #include <gtest/gtest.h>
 
 #include <atomic>
-#include <chrono>
 #include <fstream>
 #include <stop_token>
 #include <thread>
+#include <utility>
+#include <vector>
 
 #include "platform/base/log.h"
+#include "tests/store/before_each_call.h"
+#include "tests/support/case_name.h"
 #include "tests/support/scoped_umask.h"
 #include "tests/support/temporary_folder.h"
 
 namespace store {
 namespace {
-
-using namespace std::chrono_literals;
 
 std::string reason(std::errc error) { return std::make_error_code(error).message(); }
 
@@ -110,20 +111,13 @@ TEST(Files, TheSweepRemovesOnlyTheTemporariesThatKilledWritesLeft) {
   };
   for (const std::string& name : leftovers) fileAt(name);
   for (const std::string& name : kept) fileAt(name);
-  // Named as temporaries, but none a write left: a folder, a link to the stored file, the file
-  // of a write that is still going on, and one modified after the sweep began, as a write that
-  // has just created its file and not yet locked it.
+  // Named as temporaries, but none a write left: a folder, a link to the stored file, and the
+  // file of a write that is still going on.
   std::filesystem::create_directory(path(".folder.abcdefgh"));
   std::filesystem::create_symlink(path("ads-house.png"), path(".link.abcdefgh"));
   fileAt(".writing.abcdefgh");
   const int writing = ::open(path(".writing.abcdefgh").c_str(), O_RDONLY | O_CLOEXEC);
   ASSERT_EQ(::flock(writing, LOCK_EX), 0);
-  // All but the new one long before the sweep, so that nothing else keeps them.
-  for (const auto& entry : std::filesystem::directory_iterator(folder.path())) {
-    std::filesystem::last_write_time(entry.path(), std::filesystem::file_time_type::clock::now() - 1h);
-  }
-  fileAt(".new.abcdefgh");
-  std::filesystem::last_write_time(path(".new.abcdefgh"), std::filesystem::file_time_type::clock::now() + 1min);
   base::LogCapture log;
 
   removeLeftoverTemporaries(folder.path());
@@ -136,7 +130,7 @@ TEST(Files, TheSweepRemovesOnlyTheTemporariesThatKilledWritesLeft) {
   }
   EXPECT_THAT(log.lines(), testing::UnorderedElementsAreArray(removals));
   for (const std::string& name : kept) EXPECT_EQ(readFile(path(name)), base::bytesFromString(name)) << name;
-  for (const char* name : {".folder.abcdefgh", ".link.abcdefgh", ".writing.abcdefgh", ".new.abcdefgh"}) {
+  for (const char* name : {".folder.abcdefgh", ".link.abcdefgh", ".writing.abcdefgh"}) {
     EXPECT_TRUE(std::filesystem::exists(std::filesystem::symlink_status(path(name)))) << name;
   }
 }
@@ -148,37 +142,116 @@ TEST(Files, TheSweepOfAFolderThatIsNotThereOrOnceStoppedRemovesNothing) {
   EXPECT_TRUE(log.lines().empty());
 
   std::ofstream(folder.path() / ".ads-house.png.Ab3dEf9h") << "left";
-  std::filesystem::last_write_time(folder.path() / ".ads-house.png.Ab3dEf9h",
-                                   std::filesystem::file_time_type::clock::now() - 1h);
   std::stop_source stopped;
   stopped.request_stop();
   removeLeftoverTemporaries(folder.path(), stopped.get_token());
   EXPECT_TRUE(std::filesystem::exists(folder.path() / ".ads-house.png.Ab3dEf9h"));
 }
 
-// The lock is what tells a sweep that started after the write began, in this process or
-// another, to keep its hands off.
-TEST(Files, AWriteHoldsALockOnItsTemporaryUntilItsFileIsInPlace) {
+// The moments at which a sweep, of this process or another, can meet a write's temporary, each
+// reached exactly: the test acts just before the write's own call to flock or to rename.
+enum class Sweep {
+  // A whole sweep between the temporary's creation and its lock: it removes the temporary.
+  beforeTheLock,
+  // A sweep that has locked the temporary in that moment, and removes it a moment later.
+  holdingTheLock,
+  // A whole sweep just before the temporary is renamed into place.
+  beforeTheRename,
+};
+
+struct SweepCase {
+  const char* name;
+  Sweep sweep;
+  bool removesATemporary;
+  friend void PrintTo(const SweepCase& c, std::ostream* out) { *out << c.name; }
+};
+
+const SweepCase kSweepCases[] = {
+    {"BetweenTheCreationAndTheLock", Sweep::beforeTheLock, true},
+    {"HoldingTheLockInThatMoment", Sweep::holdingTheLock, false},
+    {"JustBeforeTheRename", Sweep::beforeTheRename, false},
+};
+
+bool isTemporaryOfDocument(const storetest::Call& call) {
+  return call.file.filename().string().starts_with(".document.");
+}
+
+// The write goes on under another name when a sweep took its temporary, without waiting for the
+// sweep; a sweep leaves a temporary that is locked alone.
+class ASweepDuringAWrite : public ::testing::TestWithParam<SweepCase> {};
+
+TEST_P(ASweepDuringAWrite, TakesNothingOfTheWrite) {
+  const SweepCase& c = GetParam();
   const testsupport::TemporaryFolder folder;
-  std::atomic<bool> seenLocked = false, writing = true;
-  std::thread writer([&] {
-    for (int write = 0; write < 2000 && !seenLocked; ++write) {
-      writeFileAtomically(folder.path() / "document", base::Bytes(64 << 10, 'd'));
-    }
-    writing = false;
-  });
-  while (writing && !seenLocked) {
-    std::error_code error;
-    for (const auto& entry : std::filesystem::directory_iterator(folder.path(), error)) {
-      if (!entry.path().filename().string().starts_with(".document.")) continue;
-      const int temporary = ::open(entry.path().c_str(), O_RDONLY | O_CLOEXEC);
-      // Taken, it is let go at once: the write may not have locked its file yet.
-      if (temporary >= 0 && ::flock(temporary, LOCK_EX | LOCK_NB) != 0 && errno == EWOULDBLOCK) seenLocked = true;
-      if (temporary >= 0) ::close(temporary);
-    }
+  const std::filesystem::path document = folder.path() / "document";
+  const base::Bytes content(64 << 10, 'd');
+  int sweeps = 0;
+  std::vector<int> lockOperations;
+  int held = -1;
+  std::filesystem::path heldFile;
+  const auto sweepFinishes = [&] {
+    if (held < 0) return;
+    ::unlink(heldFile.c_str());
+    ::close(std::exchange(held, -1));
+  };
+  base::LogCapture log;
+  bool written = false;
+  {
+    const storetest::BeforeEachCall sweep([&](const storetest::Call& call) {
+      if (!isTemporaryOfDocument(call)) return;
+      sweepFinishes();
+      if (call.function == "flock") lockOperations.push_back(call.operation);
+      const char* moment = c.sweep == Sweep::beforeTheRename ? "rename" : "flock";
+      if (call.function != moment || sweeps > 0) return;
+      ++sweeps;
+      if (c.sweep != Sweep::holdingTheLock) {
+        removeLeftoverTemporaries(folder.path());
+      } else if ((call.operation & LOCK_NB) != 0) {
+        // A write that waited for the lock would wait here for good.
+        held = ::open(call.file.c_str(), O_RDONLY | O_CLOEXEC);
+        heldFile = call.file;
+        ASSERT_EQ(::flock(held, LOCK_EX | LOCK_NB), 0);
+      }
+    });
+    written = writeFileAtomically(document, content);
   }
-  writer.join();
-  EXPECT_TRUE(seenLocked);
+  sweepFinishes();
+
+  EXPECT_EQ(sweeps, 1);
+  EXPECT_TRUE(written) << testing::PrintToString(log.lines());
+  EXPECT_EQ(readFile(document), content);
+  EXPECT_EQ(std::distance(std::filesystem::directory_iterator(folder.path()), {}), 1);
+  EXPECT_THAT(lockOperations, testing::Each(testing::Truly([](int operation) { return (operation & LOCK_NB) != 0; })));
+  const std::string removal = "Removed \"" + (folder.path() / ".document.").string();
+  if (c.removesATemporary) {
+    EXPECT_THAT(log.lines(), testing::ElementsAre(testing::StartsWith(removal)));
+  } else {
+    EXPECT_THAT(log.lines(), testing::IsEmpty());
+  }
+}
+
+INSTANTIATE_TEST_SUITE_P(Cases, ASweepDuringAWrite, ::testing::ValuesIn(kSweepCases), testsupport::CaseName());
+
+TEST(Files, AWriteWhoseEveryTemporaryASweepHoldsGivesUpSayingWhy) {
+  const testsupport::TemporaryFolder folder;
+  std::vector<int> held;
+  base::LogCapture log;
+  bool written = true;
+  {
+    const storetest::BeforeEachCall sweep([&held](const storetest::Call& call) {
+      if (!isTemporaryOfDocument(call) || (call.operation & LOCK_NB) == 0) return;
+      held.push_back(::open(call.file.c_str(), O_RDONLY | O_CLOEXEC));
+      ASSERT_EQ(::flock(held.back(), LOCK_EX | LOCK_NB), 0);
+    });
+    written = writeFileAtomically(folder.path() / "document", base::bytesFromString("d"));
+  }
+  for (const int fd : held) ::close(fd);
+
+  EXPECT_FALSE(written);
+  EXPECT_EQ(held.size(), 100u);
+  EXPECT_EQ(log.lines(), std::vector<std::string>{"Could not create a temporary file beside " +
+                                                  (folder.path() / "document").string() +
+                                                  ": none of the 100 names tried was free"});
 }
 
 // Between the creation of a write's temporary and its rename, a sweep of this process or
