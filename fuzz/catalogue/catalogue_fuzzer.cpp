@@ -23,25 +23,25 @@
 #include "fuzz/support/committed.h"
 #include "fuzz/support/fail.h"
 #include "fuzz/support/fuzz_app.h"
-#include "fuzz/support/loopback_server.h"
 #include "platform/store/environment.h"
 #include "platform/store/user_defaults.h"
 #include "platform/ui/segmented_control.h"
 #include "platform/ui/window.h"
+#include "tests/support/raw_server.h"
 
 namespace {
 
 using fuzzsupport::FuzzApp;
-using fuzzsupport::LoopbackServer;
+using fuzzsupport::kMenuPath;
+using testsupport::RawServer;
 
-constexpr const char* kMenuPath = "/menu.php?version=";
 constexpr int kCancel = 1;
 
 // Each entry's identity and name.
 using Entries = std::vector<std::pair<std::string, std::string>>;
 
-LoopbackServer& server() {
-  static LoopbackServer server;
+RawServer& server() {
+  static RawServer server;
   return server;
 }
 
@@ -99,9 +99,9 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   app.resetRandom();
   app.restoreStore();
   server().setReplier([reply = std::string(reinterpret_cast<const char*>(data), size)](
-                          const LoopbackServer::Request& request) {
-    if (request.target.find(kMenuPath) == std::string::npos) return LoopbackServer::reply(404, "Not Found");
-    return LoopbackServer::reply(200, reply);
+                          const RawServer::Request& request) {
+    if (request.target.find(kMenuPath) == std::string::npos) return RawServer::reply(404, "Not Found");
+    return RawServer::reply(200, reply);
   });
 
   const Entries shown = showReply(app);

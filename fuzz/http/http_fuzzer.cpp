@@ -21,15 +21,16 @@
 #include <utility>
 
 #include "fuzz/support/fail.h"
-#include "fuzz/support/loopback_server.h"
 #include "platform/net/connection.h"
 #include "platform/net/fetch.h"
 #include "platform/runloop/run_loop.h"
+#include "tests/support/raw_server.h"
+#include "tests/support/through_proxy.h"
 
 namespace {
 
 using fuzzsupport::fail;
-using fuzzsupport::LoopbackServer;
+using testsupport::RawServer;
 
 // The reply to every request of an exchange after its first.
 constexpr int kFinalStatus = 200;
@@ -80,15 +81,15 @@ runloop::RunLoop& loop() {
   return loop;
 }
 
-LoopbackServer& server() {
-  static LoopbackServer server;
+RawServer& server() {
+  static RawServer server;
   return server;
 }
 
 // Until the next exchange starts.
 void answerExchangeWith(const std::string& input) {
-  server().setReplier([input, answered = false](const LoopbackServer::Request&) mutable {
-    return std::exchange(answered, true) ? LoopbackServer::reply(kFinalStatus, kFinalBody) : input;
+  server().setReplier([input, answered = false](const RawServer::Request&) mutable {
+    return std::exchange(answered, true) ? RawServer::reply(kFinalStatus, kFinalBody) : input;
   });
 }
 
@@ -161,7 +162,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
 // Before the first input: every request, a redirect's to anywhere included, goes to the
 // loopback server.
 extern "C" int LLVMFuzzerInitialize(int*, char***) {
-  server().proxyEverything();
+  static const testsupport::ThroughProxy proxy(server().origin());
   loop();
   return 0;
 }

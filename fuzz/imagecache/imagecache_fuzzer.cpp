@@ -30,7 +30,6 @@
 #include "fuzz/support/committed.h"
 #include "fuzz/support/fail.h"
 #include "fuzz/support/fuzz_app.h"
-#include "fuzz/support/loopback_server.h"
 #include "platform/base/random.h"
 #include "platform/graphics/image.h"
 #include "platform/plist/property_list.h"
@@ -39,12 +38,13 @@
 #include "platform/ui/image_view.h"
 #include "platform/ui/window.h"
 #include "tests/ads/ads_support.h"
+#include "tests/support/raw_server.h"
 
 namespace {
 
 using fuzzsupport::fail;
 using fuzzsupport::FuzzApp;
-using fuzzsupport::LoopbackServer;
+using testsupport::RawServer;
 using graphics::Image;
 
 constexpr std::int64_t kMostPixels = 1 << 20;
@@ -58,14 +58,12 @@ struct AdImage {
   std::string address;
   std::string_view magic;
 };
-// The tag under which a full-screen advertisement view holds its content.
-constexpr int kAdContentTag = 11;
 
 const AdImage kAdImages[] = {{std::string(testsupport::kRefusingOrigin) + kPicturePath + "house.png", kPngMagic},
                              {std::string(testsupport::kRefusingOrigin) + kPicturePath + "house.jpg", kJpegMagic}};
 
-LoopbackServer& server() {
-  static LoopbackServer server;
+RawServer& server() {
+  static RawServer server;
   return server;
 }
 
@@ -156,7 +154,8 @@ base::Bytes houseAdConfiguration(const std::string& address) {
 std::optional<Image> houseAdImage(FuzzApp& app, AdvertisementsTestAccess engine) {
   ui::View* house = engine.houseView();
   if (house == nullptr || house->superview() != &app.window()) return std::nullopt;
-  const auto* content = dynamic_cast<const ui::Button*>(house->viewWithTag(kAdContentTag));
+  const auto* content =
+      dynamic_cast<const ui::Button*>(house->viewWithTag(AdvertisementsTestAccess::kFullScreenAdContentTag));
   if (content == nullptr) fail("a house advertisement on the window shows its image");
   return content->backgroundImage(ui::ControlState::normal);
 }
@@ -205,9 +204,9 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   FuzzApp& app = FuzzApp::shared(server().origin());
   app.resetRandom();
   app.restoreStore();
-  server().setReplier([reply = std::string(base::viewOf(input))](const LoopbackServer::Request& request) {
-    if (request.target.find(kPicturePath) == std::string::npos) return LoopbackServer::reply(404, "Not Found");
-    return LoopbackServer::reply(200, reply);
+  server().setReplier([reply = std::string(base::viewOf(input))](const RawServer::Request& request) {
+    if (request.target.find(kPicturePath) == std::string::npos) return RawServer::reply(404, "Not Found");
+    return RawServer::reply(200, reply);
   });
   cacheIcon(app, downloaded);
   for (const AdImage& adImage : kAdImages) cacheAdImage(app, adImage, downloaded);

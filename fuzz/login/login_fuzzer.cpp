@@ -17,18 +17,19 @@
 
 #include "fuzz/support/committed.h"
 #include "fuzz/support/fail.h"
-#include "fuzz/support/loopback_server.h"
 #include "platform/services/login_dialog.h"
 #include "platform/services/social_request.h"
 #include "platform/services/social_session.h"
 #include "platform/ui/button.h"
 #include "tests/support/app_environment.h"
+#include "tests/support/raw_server.h"
+#include "tests/support/through_proxy.h"
 #include "tests/support/ui_harness.h"
 
 namespace {
 
 using fuzzsupport::fail;
-using fuzzsupport::LoopbackServer;
+using testsupport::RawServer;
 using services::SocialSession;
 
 constexpr const char* kKey = "00112233445566778899aabbccddeeff";
@@ -55,16 +56,15 @@ class Recorder : public services::SocialSessionDelegate, public services::Social
 // The stores in a temporary folder, the loopback server as the social server and the
 // process's proxy, and a run loop on the virtual clock with the window.
 struct Harness {
-  Harness() : environment(options()) { server.proxyEverything(); }
-
   testsupport::AppEnvironment::Options options() {
     testsupport::AppEnvironment::Options options;
     options.socialServer = server.origin();
     return options;
   }
 
-  LoopbackServer server;
-  testsupport::AppEnvironment environment;
+  RawServer server;
+  testsupport::ThroughProxy proxy{server.origin()};
+  testsupport::AppEnvironment environment{options()};
   testsupport::UiHarness ui;
 };
 
@@ -107,7 +107,7 @@ std::optional<std::string> sentSessionKey(Harness& h, const SocialSession& sessi
   const auto recorder = std::make_shared<Recorder>();
   const auto request = services::SocialRequest::post(session, kLaterPath, nlohmann::json::object(), recorder);
   if (!h.ui.settle()) fail("a signed request ends");
-  const std::vector<LoopbackServer::Request> requests = h.server.takeRequests();
+  const std::vector<RawServer::Request> requests = h.server.takeRequests();
   if (requests.size() != 1) fail("a signed request is sent once");
   const nlohmann::json body = nlohmann::json::parse(requests.front().body, nullptr, false);
   if (!body.is_object()) fail("a signed request's body is a JSON object");
@@ -122,9 +122,9 @@ std::optional<std::string> sentSessionKey(Harness& h, const SocialSession& sessi
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
   Harness& h = harness();
   const std::string reply(reinterpret_cast<const char*>(data), size);
-  h.server.setReplier([reply](const LoopbackServer::Request& request) {
-    if (request.target.ends_with(services::LoginDialog::kPath)) return LoopbackServer::reply(200, reply);
-    return LoopbackServer::reply(200, "{}");
+  h.server.setReplier([reply](const RawServer::Request& request) {
+    if (request.target.ends_with(services::LoginDialog::kPath)) return RawServer::reply(200, reply);
+    return RawServer::reply(200, "{}");
   });
   const auto recorder = std::make_shared<Recorder>();
   auto session = std::make_shared<SocialSession>(kKey, kSecret, recorder);

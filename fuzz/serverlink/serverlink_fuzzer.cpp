@@ -27,24 +27,24 @@
 #include "Classes/MindlarkAppDelegate.h"
 #include "fuzz/support/fail.h"
 #include "fuzz/support/fuzz_app.h"
-#include "fuzz/support/loopback_server.h"
 #include "platform/base/text.h"
 #include "platform/net/url.h"
 #include "platform/store/environment.h"
 #include "platform/xml/XMLNode.h"
+#include "tests/support/raw_server.h"
 
 namespace {
 
 using fuzzsupport::fail;
 using fuzzsupport::FuzzApp;
-using fuzzsupport::LoopbackServer;
+using fuzzsupport::kMenuPath;
+using testsupport::RawServer;
 
 constexpr const char* kBaseUrlPath = "/stackwell/omnideck_baseurl.php";
-constexpr const char* kMenuPath = "/menu.php?version=";
 constexpr int kCancel = 1;
 
-LoopbackServer& server() {
-  static LoopbackServer server;
+RawServer& server() {
+  static RawServer server;
   return server;
 }
 
@@ -85,7 +85,7 @@ std::optional<std::string> destinationOf(const std::string& address) {
 }
 
 // Through the proxy, a request names its whole address, or "host:port" to open a tunnel.
-std::optional<std::string> destinationOf(const LoopbackServer::Request& request) {
+std::optional<std::string> destinationOf(const RawServer::Request& request) {
   if (request.method == "CONNECT") return base::toLowerAscii(unescapedFully(request.target));
   return destinationOf(request.target);
 }
@@ -143,17 +143,17 @@ std::optional<std::string> catalogueDestination(const std::string& link) {
   return destinationOf(address);
 }
 
-void expectRequestsWhereTheyPoint(const std::vector<LoopbackServer::Request>& requests, const std::string& link) {
+void expectRequestsWhereTheyPoint(const std::vector<RawServer::Request>& requests, const std::string& link) {
   const std::optional<std::string> catalogue = catalogueDestination(link);
   std::set<std::string> named = {*destinationOf(std::string(testsupport::kRefusingOrigin))};
   if (catalogue) named.insert(*catalogue);
-  for (const LoopbackServer::Request& request : requests) {
+  for (const RawServer::Request& request : requests) {
     const std::optional<std::string> destination = destinationOf(request);
     if (!destination || !named.contains(*destination)) fail("every request goes where its address names");
   }
   const std::optional<std::string> plain = plainCatalogueAddress(link);
   if (!plain) return;
-  const auto onTheLink = [&](const LoopbackServer::Request& request) { return request.target.starts_with(*plain); };
+  const auto onTheLink = [&](const RawServer::Request& request) { return request.target.starts_with(*plain); };
   const auto sent = std::ranges::find_if(requests, onTheLink);
   if (sent == requests.end() || std::count_if(sent, requests.end(), onTheLink) != 1 ||
       destinationOf(*sent) != catalogue) {
@@ -168,9 +168,9 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   app.resetRandom();
   app.restoreStore();
   const base::Bytes reply(data, data + size);
-  server().setReplier([reply = std::string(base::viewOf(reply))](const LoopbackServer::Request& request) {
-    if (request.target.find(kBaseUrlPath) == std::string::npos) return LoopbackServer::reply(404, "Not Found");
-    return LoopbackServer::reply(200, reply);
+  server().setReplier([reply = std::string(base::viewOf(reply))](const RawServer::Request& request) {
+    if (request.target.find(kBaseUrlPath) == std::string::npos) return RawServer::reply(404, "Not Found");
+    return RawServer::reply(200, reply);
   });
   const std::string link = linkNamedBy(reply).value_or(storedLink());
 

@@ -5,7 +5,6 @@
 #include <filesystem>
 #include <vector>
 
-#include "fuzz/support/loopback_server.h"
 #include "platform/base/random.h"
 #include "platform/base/wall_clock.h"
 #include "platform/store/application.h"
@@ -20,10 +19,8 @@ namespace {
 
 constexpr runloop::Seconds kLongestWait = 60;
 constexpr runloop::Seconds kPastTheEnd = 0.01;
-constexpr const char* kMenuPath = "/menu.php?version=";
 
-testsupport::AppEnvironment::Options divertedNetwork(const std::string& requestsTo) {
-  proxyEverythingTo(requestsTo);
+testsupport::AppEnvironment::Options withoutNetwork() {
   testsupport::AppEnvironment::Options options;
   options.network = net::NetworkMode::off;
   return options;
@@ -49,7 +46,7 @@ FuzzApp& FuzzApp::shared(const std::string& requestsTo) {
   return app;
 }
 
-FuzzApp::FuzzApp(const std::string& requestsTo) : environment_(divertedNetwork(requestsTo)) {
+FuzzApp::FuzzApp(const std::string& requestsTo) : proxy_(requestsTo), environment_(withoutNetwork()) {
   base::setWallClockOverride(base::WallTime(kPinnedDay));
   launch();
   store::clearEnvironment();

@@ -11,9 +11,13 @@
 #include "platform/runloop/clock.h"
 #include "tests/support/app_environment.h"
 #include "tests/support/temporary_folder.h"
+#include "tests/support/through_proxy.h"
 #include "tests/support/ui_harness.h"
 
 namespace fuzzsupport {
+
+// The catalogue's address on a link, as the shell asks for it, followed by the version.
+inline constexpr const char* kMenuPath = "/menu.php?version=";
 
 // The application as a harness drives it, made once per process on first use: its stores in
 // a temporary folder that goes with the process, the network probe answering "down" and
@@ -65,6 +69,7 @@ class FuzzApp : public testsupport::UiHarness {
   void launch();
   void endRun();
 
+  testsupport::ThroughProxy proxy_;
   testsupport::AppEnvironment environment_;
   testsupport::TemporaryFolder snapshot_;
   std::shared_ptr<MindlarkAppDelegate> delegate_;

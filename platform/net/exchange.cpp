@@ -22,8 +22,8 @@ namespace {
 
 constexpr long kMaxRedirects = 10;
 constexpr long kConnectTimeoutMs = 30'000;
-// A time-out is an idle time (the exchange's own timer, from the last byte that came or
-// went), so a reply that kept trickling in would never end: this total bounds it. The
+// A time-out is an idle time (the exchange's own timer, from the last bytes that curl told of
+// as come or gone), so a reply that kept trickling in would never end: this total bounds it. The
 // largest reply allowed (64 MB) arrives within it at 20 KB/s, a compressed catalogue of
 // 10,000 quizzes (0.25 MB) even at 100 bytes a second.
 constexpr double kBackstopSeconds = 60 * 60;
@@ -381,6 +381,8 @@ int Exchange::onProgress(void* self, curl_off_t, curl_off_t downloaded, curl_off
   curl_easy_getinfo(exchange.easy_.get(), CURLINFO_REQUEST_SIZE, &requestBytes);
   // Curl counts the body's bytes before they are decoded (and without a chunked framing).
   if (downloaded > exchange.maxWireBytes_) exchange.tooLarge_ = true;
+  // Nothing finer is to be had: curl adds to the header size only once a whole header line
+  // has come, and over TLS to the body's count only once a whole record is decrypted.
   const curl_off_t bytesMoved = downloaded + uploaded + headerBytes + requestBytes;
   // Any other value makes curl end the exchange.
   return !exchange.tooLarge_ && exchange.staysWithinIdleTime(bytesMoved) ? 0 : 1;

@@ -45,9 +45,12 @@ void stopTrustingCertificatesForTests(const std::string& pem);
 // response (the headers of redirects that curl follows are dropped) followed by the body
 // in chunks, decoded, counted against the request's reply cap; the bytes before decoding
 // have a bound of their own, far above the cap. A reply cut off inside its headers fails.
-// The request fails once no byte has come or gone for its time-out. A redirect from https to http, or to a host that
-// never resolves, is refused. Each failure and each status of 400 or more gets a log line,
-// with the address last asked, without its query. Not movable: curl holds its address.
+// The request fails once nothing of the reply (no whole header line, no byte of its body)
+// and nothing of the request has come or gone for its time-out: curl tells of no header
+// bytes before their line is whole, nor over TLS of body bytes before their record is
+// decrypted. A redirect from https to http, or to a host that never resolves, is refused.
+// Each failure and each status of 400 or more gets a log line, with the address last
+// asked, without its query. Not movable: curl holds its address.
 class Exchange {
  public:
   class Receiver {
@@ -84,8 +87,8 @@ class Exchange {
   // At the end of a header block.
   bool announcesBodyOverCap() const;
   std::optional<Error> refusalOfRedirect(std::string_view location) const;
-  // False once the bytes that came and went, headers and request included, have not
-  // changed for the idle time.
+  // False once the bytes that came and went (whole header lines, the body before decoding,
+  // the request) have not changed for the idle time.
   bool staysWithinIdleTime(curl_off_t bytesMoved);
   // Also tells the receiver its log line.
   Error errorFor(CURLcode code) const;

@@ -41,7 +41,8 @@ struct Request {
   Headers headers{};
   // The body of a post; a get sends none.
   base::Bytes body{};
-  // An idle time: the request fails once nothing has come or gone for that long (noticed
+  // An idle time: the request fails once nothing of the reply (no whole header line, no
+  // byte of its body) and nothing of the request has come or gone for that long (noticed
   // within a second), while a reply that keeps arriving may take far longer, up to an hour
   // in all. A value of zero or less means the default.
   double timeoutSeconds = kDefaultTimeoutSeconds;

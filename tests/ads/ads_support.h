@@ -65,6 +65,8 @@ class AdvertisementsTestAccess {
   const std::string& lastSuccessful(int adKind) const { return adv_.kind(adKind).lastSuccessfulNetwork; }
 
   // Full screen.
+  // The tag under which a full-screen advertisement view holds its content.
+  static constexpr int kFullScreenAdContentTag = Advertisements::kFullScreenAdContentTag;
   // As the configuration does for a "KestrinFS" entry.
   void prepareHouseAd(std::string storeUrl, std::string imageUrl) {
     adv_.FScustomAdAppStoreUrl_ = std::move(storeUrl);

@@ -1,18 +1,19 @@
 #include <gtest/gtest.h>
 
+#include <chrono>
 #include <map>
 #include <memory>
 #include <optional>
 #include <string>
 #include <vector>
 
-#include "fuzz/support/loopback_server.h"
 #include "platform/base/log.h"
 #include "platform/net/connection.h"
 #include "platform/net/fetch.h"
 #include "platform/runloop/run_loop.h"
 #include "tests/support/case_name.h"
 #include "tests/support/compression.h"
+#include "tests/support/raw_server.h"
 
 namespace net {
 namespace {
@@ -86,6 +87,9 @@ struct RawCase {
   // The start of the one line the layer logs about a failure, after the server's origin;
   // none when empty. One over its cap logs the cap's line instead.
   std::string logged;
+  // Between the reply's bytes, each written on its own; with none the reply is written at once.
+  std::chrono::milliseconds pause{0};
+  double timeoutSeconds = kDefaultTimeoutSeconds;
   friend void PrintTo(const RawCase& c, std::ostream* out) { *out << c.name; }
 };
 
@@ -151,6 +155,15 @@ const RawCase kRawCases[] = {
      kManyBytes.size(),
      {200, kManyBytes, std::nullopt},
      ""},
+    // Curl tells of header bytes only once their line is whole: bytes that keep coming within
+    // a line, each long before the time-out, do not keep the request alive.
+    {"AHeaderLineThatTricklesInForLongerThanTheTimeOutFails",
+     {{"/reply", "HTTP/1.1 200 OK\r\nContent-Length: 2\r\n\r\nok"}},
+     1000,
+     {0, "", ErrorCode::timedOut},
+     "/reply failed: Nothing came or went for 1 second.",
+     std::chrono::milliseconds(200),
+     1},
     {"AShortStreamThatDecodesToNothingArrives",
      {{"/reply", "HTTP/1.1 200 OK\r\nContent-Encoding: gzip\r\n\r\n" +
                      emptyBlocks(testsupport::Compression::gzip, 5000)}},
@@ -163,13 +176,17 @@ const RawCase kRawCases[] = {
 class RawReply : public ::testing::TestWithParam<RawCase> {
  protected:
   void SetUp() override {
-    server.setReplier([replies = GetParam().replies](const fuzzsupport::LoopbackServer::Request& request) {
+    server.setPause(GetParam().pause);
+    server.setReplier([replies = GetParam().replies](const testsupport::RawServer::Request& request) {
       const auto found = replies.find(request.target);
-      return found != replies.end() ? found->second : fuzzsupport::LoopbackServer::reply(404, "");
+      return found != replies.end() ? found->second : testsupport::RawServer::reply(404, "");
     });
   }
 
-  Request request() const { return Request{.url = server.origin() + "/reply", .maxReplyBytes = GetParam().cap}; }
+  Request request() const {
+    return Request{
+        .url = server.origin() + "/reply", .timeoutSeconds = GetParam().timeoutSeconds, .maxReplyBytes = GetParam().cap};
+  }
 
   Outcome connect() {
     const auto recorder = std::make_shared<Recorder>();
@@ -202,7 +219,7 @@ class RawReply : public ::testing::TestWithParam<RawCase> {
   }
 
   runloop::RunLoop loop{std::make_shared<runloop::VirtualClock>()};
-  fuzzsupport::LoopbackServer server;
+  testsupport::RawServer server;
 };
 
 TEST_P(RawReply, EndsAsItsBytesSay) {

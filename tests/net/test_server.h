@@ -218,14 +218,15 @@ class TestServer {
     server_->Get("/loop", [](const httplib::Request&, httplib::Response& response) { response.set_redirect("/loop"); });
     server_->Get("/held", [this](const httplib::Request& request, httplib::Response& response) {
       const std::chrono::milliseconds limit(request.has_param("ms") ? std::stoi(request.get_param_value("ms")) : 20'000);
-      // A type that the server does not compress, so that the first chunk is not held back.
-      response.set_chunked_content_provider("application/octet-stream", [this, limit](std::size_t, httplib::DataSink& sink) {
+      const auto firstThenRest = [this, limit](std::size_t, httplib::DataSink& sink) {
         sink.write("first,", 6);
         waitForRelease(limit);
         sink.write("rest", 4);
         sink.done();
         return true;
-      });
+      };
+      // A type that the server does not compress, so that the first chunk is not held back.
+      response.set_chunked_content_provider("application/octet-stream", firstThenRest);
     });
     server_->Get("/wait", [this](const httplib::Request& request, httplib::Response& response) {
       waitForRelease(std::chrono::milliseconds(std::stoi(request.get_param_value("ms"))));

@@ -599,7 +599,9 @@ TEST_F(UserDefaultsTest, WhenTheFolderCannotBeWrittenEitherTheRunKeepsTheValuesI
       UserDefaults store(file.parent_path());
       store.setText("menu_title", "only in the log");
       ASSERT_TRUE(store.synchronise());
-      for (const char* suffix : {"", "-wal"}) std::filesystem::copy_file(file.string() + suffix, copies.path() / (std::string("copy") + suffix));
+      for (const char* suffix : {"", "-wal"}) {
+        std::filesystem::copy_file(file.string() + suffix, copies.path() / (std::string("copy") + suffix));
+      }
     }
     for (const char* suffix : {"", "-wal"}) {
       std::filesystem::copy_file(copies.path() / (std::string("copy") + suffix), file.string() + suffix,

@@ -1,19 +1,16 @@
-#include "fuzz/support/loopback_server.h"
+#include "tests/support/raw_server.h"
 
-#include <netinet/in.h>
 #include <poll.h>
 #include <sys/socket.h>
 #include <unistd.h>
 
-#include <cerrno>
+#include <algorithm>
 #include <charconv>
-#include <cstdlib>
-#include <stdexcept>
 #include <utility>
 
 #include "platform/base/text.h"
 
-namespace fuzzsupport {
+namespace testsupport {
 
 namespace {
 
@@ -54,13 +51,13 @@ std::size_t contentLength(std::string_view headers) {
 // Everything the client sends is read before the reply goes out, so that closing the
 // connection sends an orderly end rather than a reset, which could drop the reply's last
 // bytes on their way.
-LoopbackServer::Request readRequest(int connection) {
+RawServer::Request readRequest(int connection) {
   std::string received;
   std::size_t headEnd = std::string::npos;
   while ((headEnd = received.find(kHeadEnd)) == std::string::npos && received.size() < kLongestRequest) {
     if (!readMore(connection, received)) break;
   }
-  LoopbackServer::Request request;
+  RawServer::Request request;
   if (headEnd == std::string::npos) return request;
   const std::string_view head = std::string_view(received).substr(0, headEnd);
   const std::size_t lineEnd = std::min(head.find("\r\n"), head.size());
@@ -79,84 +76,78 @@ LoopbackServer::Request readRequest(int connection) {
   return request;
 }
 
-void writeAll(int connection, std::string_view bytes) {
+// False once the peer has gone.
+bool writeAll(int connection, std::string_view bytes) {
   while (!bytes.empty()) {
     // A client that gave up (a reply over its cap) closes first: no signal for that.
     const ssize_t count = ::send(connection, bytes.data(), bytes.size(), MSG_NOSIGNAL);
-    if (count <= 0) return;
+    if (count <= 0) return false;
     bytes.remove_prefix(static_cast<std::size_t>(count));
   }
+  return true;
 }
 
 }  // namespace
 
-void proxyEverythingTo(const std::string& origin) {
-  for (const char* variable : {"http_proxy", "https_proxy", "HTTPS_PROXY", "ALL_PROXY", "all_proxy"}) {
-    ::setenv(variable, origin.c_str(), 1);
-  }
-  ::unsetenv("no_proxy");
-  ::unsetenv("NO_PROXY");
-}
+RawServer::RawServer()
+    : replier_([](const Request&) { return reply(404, "Not Found"); }), thread_([this] { serve(); }) {}
 
-LoopbackServer::LoopbackServer() : replier_([](const Request&) { return reply(404, "Not Found"); }) {
-  listener_ = ::socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
-  sockaddr_in address{};
-  address.sin_family = AF_INET;
-  address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
-  socklen_t length = sizeof address;
-  if (listener_ < 0 || ::bind(listener_, reinterpret_cast<sockaddr*>(&address), length) != 0 ||
-      ::listen(listener_, 64) != 0 || ::getsockname(listener_, reinterpret_cast<sockaddr*>(&address), &length) != 0) {
-    throw std::runtime_error("no loopback listener");
-  }
-  port_ = ntohs(address.sin_port);
-  thread_ = std::thread([this] { serve(); });
-}
-
-LoopbackServer::~LoopbackServer() {
-  // Wakes the accept, which then fails.
-  ::shutdown(listener_, SHUT_RDWR);
+RawServer::~RawServer() {
+  stopping_ = true;
+  listener_.stop();
   thread_.join();
-  ::close(listener_);
 }
 
-std::string LoopbackServer::origin() const { return "http://127.0.0.1:" + std::to_string(port_); }
-
-void LoopbackServer::setReplier(Replier replier) {
+void RawServer::setReplier(Replier replier) {
   std::lock_guard lock(mutex_);
   replier_ = std::move(replier);
 }
 
-std::vector<LoopbackServer::Request> LoopbackServer::takeRequests() {
+void RawServer::setPause(std::chrono::milliseconds betweenBytes) {
+  std::lock_guard lock(mutex_);
+  pause_ = betweenBytes;
+}
+
+std::vector<RawServer::Request> RawServer::takeRequests() {
   std::lock_guard lock(mutex_);
   return std::exchange(received_, {});
 }
 
-std::string LoopbackServer::reply(int status, std::string_view body) {
+std::string RawServer::reply(int status, std::string_view body) {
   return "HTTP/1.1 " + std::to_string(status) + " Reply\r\nContent-Length: " + std::to_string(body.size()) +
          "\r\nConnection: close\r\n\r\n" + std::string(body);
 }
 
-void LoopbackServer::serve() {
-  for (;;) {
-    const int connection = ::accept4(listener_, nullptr, nullptr, SOCK_CLOEXEC);
-    if (connection < 0 && (errno == EINTR || errno == ECONNABORTED)) continue;
-    // The listener was shut down.
-    if (connection < 0) return;
+void RawServer::serve() {
+  for (int connection; (connection = listener_.accept()) >= 0;) {
     answer(connection);
     ::close(connection);
   }
 }
 
-void LoopbackServer::answer(int connection) {
+void RawServer::answer(int connection) {
   Request request = readRequest(connection);
   std::string bytes;
+  std::chrono::milliseconds pause{0};
   {
     std::lock_guard lock(mutex_);
     bytes = replier_(request);
+    pause = pause_;
     received_.push_back(std::move(request));
   }
-  writeAll(connection, bytes);
+  write(connection, bytes, pause);
   ::shutdown(connection, SHUT_WR);
 }
 
-}  // namespace fuzzsupport
+void RawServer::write(int connection, std::string_view bytes, std::chrono::milliseconds pause) const {
+  if (pause.count() == 0) {
+    writeAll(connection, bytes);
+    return;
+  }
+  for (std::size_t sent = 0; sent < bytes.size() && !stopping_; ++sent) {
+    if (sent > 0) std::this_thread::sleep_for(pause);
+    if (!writeAll(connection, bytes.substr(sent, 1))) return;
+  }
+}
+
+}  // namespace testsupport
