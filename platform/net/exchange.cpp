@@ -323,7 +323,9 @@ bool Exchange::addHeaderLine(std::string_view line) {
   }
   const std::size_t colon = line.find(':');
   if (colon == std::string_view::npos) return true;
-  Header header{std::string(base::trim(line.substr(0, colon))), std::string(base::trim(line.substr(colon + 1)))};
+  // The name as curl matches it, right before the colon: "Content-Length :5" is no length to
+  // curl, so it must be none to the cap either.
+  Header header{std::string(line.substr(0, colon)), std::string(base::trim(line.substr(colon + 1)))};
   // Judged before curl follows, so that nothing of the request goes where it must not.
   if (base::equalsIgnoringCase(header.name, "Location") && isRedirect()) {
     refusedRedirect_ = refusalOfRedirect(header.value);

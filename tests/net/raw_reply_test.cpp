@@ -101,6 +101,13 @@ const RawCase kRawCases[] = {
      2,
      {200, "ok", std::nullopt},
      ""},
+    // Curl reads a header only with its name right before the colon: this reply has no length
+    // and ends where its connection does.
+    {"ALengthWithABlankBeforeItsColonIsNoLength",
+     {{"/reply", "HTTP/1.1 200 OK\r\nContent-Length :100\r\n\r\nonly ten b"}},
+     10,
+     {200, "only ten b", std::nullopt},
+     ""},
     {"AReplyCutInsideItsHeadersFails",
      {{"/reply", kCutInHeaders}},
      1000,
